@@ -1,0 +1,9 @@
+// The event groups of UEFI. Signalling one event of a group signals them all.
+#pragma once
+
+#include <Base.h>
+
+inline constexpr EFI_GUID EFI_EVENT_GROUP_EXIT_BOOT_SERVICES = "27ABF055-B1B8-4C26-8048-748F37BAA2DF"_guid;
+inline constexpr EFI_GUID EFI_EVENT_GROUP_VIRTUAL_ADDRESS_CHANGE = "13FA7698-C831-49C7-87EA-8F43FCC25196"_guid;
+inline constexpr EFI_GUID EFI_EVENT_GROUP_READY_TO_BOOT = "7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B"_guid;
+inline constexpr EFI_GUID EFI_EVENT_GROUP_LEGACY_BOOT = "2A571201-4966-47F6-8B86-F31E41F32F10"_guid;
