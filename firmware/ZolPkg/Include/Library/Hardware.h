@@ -1,0 +1,66 @@
+// Everything that touches the processor. Two implementations are chosen between at link time: the instructions
+// themselves for the flash, and a model of the machine for the host.
+//
+// Nothing here checks its arguments; IoLib.h and CpuLib.h do.
+#pragma once
+
+#include <Base.h>
+
+// Ports
+
+UINT8 PortReadRaw8(UINT16 Port);
+UINT16 PortReadRaw16(UINT16 Port);
+UINT32 PortReadRaw32(UINT16 Port);
+void PortWriteRaw8(UINT16 Port, UINT8 Value);
+void PortWriteRaw16(UINT16 Port, UINT16 Value);
+void PortWriteRaw32(UINT16 Port, UINT32 Value);
+
+// Fill or drain a buffer through one port with a single string instruction.
+void PortReadString8(UINT16 Port, MutableBytes Buffer);
+void PortReadString16(UINT16 Port, MutableBytes Buffer);
+void PortWriteString16(UINT16 Port, Bytes Buffer);
+
+// Registers
+
+struct CPUID_RESULT {
+  UINT32 Eax;
+  UINT32 Ebx;
+  UINT32 Ecx;
+  UINT32 Edx;
+};
+
+CPUID_RESULT CpuidRaw(UINT32 Index);
+UINT64 MsrRead64(UINT32 Index);
+UINT64 MsrWrite64(UINT32 Index, UINT64 Value);
+UINTN Cr0Read();
+UINTN Cr0Write(UINTN Value);
+UINTN Cr3Read();
+UINTN Cr3Write(UINTN Value);
+UINTN Cr4Read();
+UINTN Cr4Write(UINTN Value);
+UINTN FlagsRead();
+void CacheWriteBackAndInvalidate();
+
+// Descriptor tables
+
+struct [[gnu::packed]] X86_TABLE_REGISTER {
+  UINT16 Limit;
+  UINT64 Base;
+};
+static_assert(sizeof(X86_TABLE_REGISTER) == 10);
+
+void GdtrLoadRaw(const X86_TABLE_REGISTER* Gdtr);
+void IdtrLoadRaw(const X86_TABLE_REGISTER* Idtr);
+void IdtrReadRaw(X86_TABLE_REGISTER* Idtr);
+
+// Interrupts and stops
+
+void InterruptsEnable();
+void InterruptsDisable();
+
+// Enables interrupts and sleeps until one has been served; none can slip in between the two.
+void CpuSleepUntilInterrupt();
+
+// The dead loop. It returns only when a debugger changes its counter.
+void CpuSpinForever();
+void CpuBreakpointTrap();
