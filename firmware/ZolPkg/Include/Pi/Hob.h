@@ -1,0 +1,146 @@
+// Hand-off blocks: the records in which the pre-memory phase describes the machine to the driver phase.
+#pragma once
+
+#include <Base.h>
+#include <Pi/BootMode.h>
+#include <Uefi/Memory.h>
+
+enum EFI_HOB_TYPE : UINT16 {
+  EFI_HOB_TYPE_HANDOFF = 1,
+  EFI_HOB_TYPE_MEMORY_ALLOCATION = 2,
+  EFI_HOB_TYPE_RESOURCE_DESCRIPTOR = 3,
+  EFI_HOB_TYPE_GUID_EXTENSION = 4,
+  EFI_HOB_TYPE_FV = 5,
+  EFI_HOB_TYPE_CPU = 6,
+  EFI_HOB_TYPE_MEMORY_POOL = 7,
+  EFI_HOB_TYPE_FV2 = 9,
+  EFI_HOB_TYPE_UNUSED = 0xFFFE,
+  EFI_HOB_TYPE_END_OF_HOB_LIST = 0xFFFF,
+};
+
+inline constexpr UINTN HOB_ALIGNMENT = 8;
+inline constexpr UINTN MAX_HOB_LENGTH = 0xFFF8;
+
+struct alignas(HOB_ALIGNMENT) EFI_HOB_GENERIC_HEADER {
+  EFI_HOB_TYPE HobType;
+  UINT16 HobLength;  // With the header.
+  UINT32 Reserved;
+};
+static_assert(sizeof(EFI_HOB_GENERIC_HEADER) == 8);
+
+inline constexpr UINT32 EFI_HOB_HANDOFF_TABLE_VERSION = 9;
+
+// The first block of the list. New blocks raise the bottom of the free range, and pages lower its top.
+struct EFI_HOB_HANDOFF_INFO_TABLE {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_HANDOFF;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  UINT32 Version;
+  EFI_BOOT_MODE BootMode;
+  EFI_PHYSICAL_ADDRESS EfiMemoryTop;
+  EFI_PHYSICAL_ADDRESS EfiMemoryBottom;
+  EFI_PHYSICAL_ADDRESS EfiFreeMemoryTop;
+  EFI_PHYSICAL_ADDRESS EfiFreeMemoryBottom;
+  EFI_PHYSICAL_ADDRESS EfiEndOfHobList;
+};
+static_assert(sizeof(EFI_HOB_HANDOFF_INFO_TABLE) == 56);
+
+inline constexpr EFI_GUID EFI_HOB_MEMORY_ALLOC_STACK_GUID = "4ED4BF27-4092-42E9-807D-527B1D00C9BD"_guid;
+
+struct EFI_HOB_MEMORY_ALLOCATION {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_MEMORY_ALLOCATION;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  EFI_GUID Name;
+  EFI_PHYSICAL_ADDRESS MemoryBaseAddress;
+  UINT64 MemoryLength;
+  EFI_MEMORY_TYPE MemoryType;
+  UINT32 Reserved;
+};
+static_assert(sizeof(EFI_HOB_MEMORY_ALLOCATION) == 48);
+
+enum EFI_RESOURCE_TYPE : UINT32 {
+  EFI_RESOURCE_SYSTEM_MEMORY = 0,
+  EFI_RESOURCE_MEMORY_MAPPED_IO = 1,
+  EFI_RESOURCE_IO = 2,
+  EFI_RESOURCE_FIRMWARE_DEVICE = 3,
+  EFI_RESOURCE_MEMORY_MAPPED_IO_PORT = 4,
+  EFI_RESOURCE_MEMORY_RESERVED = 5,
+  EFI_RESOURCE_IO_RESERVED = 6,
+};
+
+using EFI_RESOURCE_ATTRIBUTE_TYPE = UINT32;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_PRESENT = 0x0001;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_INITIALIZED = 0x0002;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_TESTED = 0x0004;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_UNCACHEABLE = 0x0400;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_WRITE_COMBINEABLE = 0x0800;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_WRITE_THROUGH_CACHEABLE = 0x1000;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE EFI_RESOURCE_ATTRIBUTE_WRITE_BACK_CACHEABLE = 0x2000;
+
+// What ordinary RAM is described with, before and after a memory test.
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE UNTESTED_MEMORY_ATTRIBUTES =
+    EFI_RESOURCE_ATTRIBUTE_PRESENT | EFI_RESOURCE_ATTRIBUTE_INITIALIZED | EFI_RESOURCE_ATTRIBUTE_UNCACHEABLE |
+    EFI_RESOURCE_ATTRIBUTE_WRITE_COMBINEABLE | EFI_RESOURCE_ATTRIBUTE_WRITE_THROUGH_CACHEABLE |
+    EFI_RESOURCE_ATTRIBUTE_WRITE_BACK_CACHEABLE;
+inline constexpr EFI_RESOURCE_ATTRIBUTE_TYPE TESTED_MEMORY_ATTRIBUTES =
+    UNTESTED_MEMORY_ATTRIBUTES | EFI_RESOURCE_ATTRIBUTE_TESTED;
+
+struct EFI_HOB_RESOURCE_DESCRIPTOR {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_RESOURCE_DESCRIPTOR;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  EFI_GUID Owner;
+  EFI_RESOURCE_TYPE ResourceType;
+  EFI_RESOURCE_ATTRIBUTE_TYPE ResourceAttribute;
+  EFI_PHYSICAL_ADDRESS PhysicalStart;
+  UINT64 ResourceLength;
+};
+static_assert(sizeof(EFI_HOB_RESOURCE_DESCRIPTOR) == 48);
+
+// Data follows, in the format that Name stands for.
+struct EFI_HOB_GUID_TYPE {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_GUID_EXTENSION;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  EFI_GUID Name;
+};
+static_assert(sizeof(EFI_HOB_GUID_TYPE) == 24);
+
+struct EFI_HOB_FIRMWARE_VOLUME {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_FV;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  EFI_PHYSICAL_ADDRESS BaseAddress;
+  UINT64 Length;
+};
+static_assert(sizeof(EFI_HOB_FIRMWARE_VOLUME) == 24);
+
+// A volume that was found in a file: FvName names the volume that holds the file.
+struct EFI_HOB_FIRMWARE_VOLUME2 {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_FV2;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  EFI_PHYSICAL_ADDRESS BaseAddress;
+  UINT64 Length;
+  EFI_GUID FvName;
+  EFI_GUID FileName;
+};
+static_assert(sizeof(EFI_HOB_FIRMWARE_VOLUME2) == 56);
+
+struct EFI_HOB_CPU {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_CPU;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  UINT8 SizeOfMemorySpace;  // In address bits.
+  UINT8 SizeOfIoSpace;
+  UINT8 Reserved[6];
+};
+static_assert(sizeof(EFI_HOB_CPU) == 16);
+
+// The pool's bytes follow.
+struct EFI_HOB_MEMORY_POOL {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_MEMORY_POOL;
+
+  EFI_HOB_GENERIC_HEADER Header;
+};
