@@ -1,4 +1,4 @@
-// The GUIDs of the vendor device-path nodes that follow a UART node.
+// The GUIDs of the vendor device-path node that names the type of a terminal.
 #pragma once
 
 #include <Base.h>
@@ -10,5 +10,3 @@ inline constexpr EFI_GUID EFI_VT_UTF8_GUID = "AD15A0D6-8BEC-4ACF-A073-D01DE77E2D
 
 // Indexed by terminal type.
 inline constexpr std::array TerminalTypeGuid{EFI_PC_ANSI_GUID, EFI_VT_100_GUID, EFI_VT_100_PLUS_GUID, EFI_VT_UTF8_GUID};
-
-inline constexpr EFI_GUID DEVICE_PATH_MESSAGING_UART_FLOW_CONTROL = "37499A9D-542F-4C89-A026-35DA142094E4"_guid;
