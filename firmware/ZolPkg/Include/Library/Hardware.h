@@ -22,6 +22,8 @@ void PortWriteString16(UINT16 Port, Bytes Buffer);
 
 // Registers
 
+inline constexpr UINTN FLAGS_INTERRUPT_ENABLE = 1 << 9;
+
 struct CPUID_RESULT {
   UINT32 Eax;
   UINT32 Ebx;
