@@ -38,5 +38,5 @@ UINTN GraphicsPrintAt(UINTN X, UINTN Y, const EFI_GRAPHICS_OUTPUT_BLT_PIXEL* For
 // exceeded it.
 UINTN StringDisplayWidth(const CHAR16* String, bool Limit, UINTN MaxWidth, UINTN* Position);
 
-// Draws the lines in a frame in the middle of the screen, cut to fit. With a Key, waits for one.
+// Draws the lines, up to a null one, in a frame in the middle of the screen, cut to fit. With a Key, waits for one.
 void PopUpBox(UINTN Attribute, EFI_INPUT_KEY* Key, std::initializer_list<const CHAR16*> Lines);

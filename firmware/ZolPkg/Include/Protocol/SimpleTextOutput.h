@@ -35,6 +35,10 @@ inline constexpr UINT8 EFI_BACKGROUND_LIGHTGRAY = 0x70;
 // Characters written under this attribute bit are two cells wide.
 inline constexpr UINT8 EFI_WIDE_ATTRIBUTE = 0x80;
 
+// Markers within a string: the characters behind them take one cell, or two.
+inline constexpr CHAR16 NARROW_CHAR = 0xFFF0;
+inline constexpr CHAR16 WIDE_CHAR = 0xFFF1;
+
 constexpr UINTN EFI_TEXT_ATTR(UINTN Foreground, UINTN Background) {
   return Foreground | Background << 4;
 }

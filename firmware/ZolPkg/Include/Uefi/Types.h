@@ -83,3 +83,9 @@ struct EFI_SYSTEM_TABLE;
 struct EFI_DEVICE_PATH_PROTOCOL;
 
 using EFI_IMAGE_ENTRY_POINT = EFI_STATUS (*)(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable);
+
+// Fits any member of a table or protocol that nobody needs.
+template <typename... Arguments>
+EFI_STATUS Unsupported(Arguments... /*Ignored*/) {
+  return EFI_UNSUPPORTED;
+}
