@@ -76,6 +76,9 @@ Bytes DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL* DevicePath);
 // Whether both are valid and hold the same bytes.
 bool DevicePathEqual(const EFI_DEVICE_PATH_PROTOCOL* First, const EFI_DEVICE_PATH_PROTOCOL* Second);
 
+// Whether both are valid, and the path begins with all that Prefix holds before its end node.
+bool DevicePathStartsWith(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const EFI_DEVICE_PATH_PROTOCOL* Prefix);
+
 DevicePathPtr DevicePathDuplicate(const EFI_DEVICE_PATH_PROTOCOL* DevicePath);
 
 // A new path of the nodes from First up to, but not including, Stop.

@@ -13,6 +13,18 @@ inline bool IsPerfMeasureEnabled() {
 EFI_STATUS PerfMeasureStart(const void* Handle, const CHAR8* Token, const CHAR8* Module, UINT64 TimeStamp);
 EFI_STATUS PerfMeasureEnd(const void* Handle, const CHAR8* Token, const CHAR8* Module, UINT64 TimeStamp);
 
+// Marks at the present time that belong to no handle, set only while measurement is on.
+inline void PerfMarkStart(const CHAR8* Token, const CHAR8* Module = nullptr) {
+  if (IsPerfMeasureEnabled()) {
+    PerfMeasureStart(nullptr, Token, Module, 0);
+  }
+}
+inline void PerfMarkEnd(const CHAR8* Token, const CHAR8* Module = nullptr) {
+  if (IsPerfMeasureEnabled()) {
+    PerfMeasureEnd(nullptr, Token, Module, 0);
+  }
+}
+
 // Gives the entry after LogEntryKey (zero for the first) and returns its key, or zero when there is none.
 UINTN PerfMeasurementGet(UINTN LogEntryKey, const void** Handle, const CHAR8** Token, const CHAR8** Module,
                          UINT64* StartTimeStamp, UINT64* EndTimeStamp);

@@ -18,3 +18,17 @@ EFI_STATUS GlobalVariableWrite(const CHAR16* Name, UINT32 Attributes, Bytes Valu
 
 // Deletes it whatever its attributes; not-found when it does not exist.
 EFI_STATUS VariableDelete(const CHAR16* Name, const EFI_GUID& Guid = EFI_GLOBAL_VARIABLE_GUID);
+
+// A walk over the names of all variables: `for (VariableNames Each; Each.Next() == EFI_SUCCESS;)`.
+class VariableNames {
+ public:
+  // Moves to the first or the next variable. Not-found after the last.
+  EFI_STATUS Next();
+
+  [[nodiscard]] const CHAR16* Name() const { return Text.data(); }
+  [[nodiscard]] const EFI_GUID& Guid() const { return Vendor; }
+
+ private:
+  PoolVector<CHAR16> Text;
+  EFI_GUID Vendor{};
+};

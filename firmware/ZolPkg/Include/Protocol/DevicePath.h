@@ -296,6 +296,13 @@ struct [[gnu::packed]] MAC_ADDR_DEVICE_PATH {
 };
 static_assert(sizeof(MAC_ADDR_DEVICE_PATH) == 37);
 
+// The six bytes of an Ethernet address, or the whole field for any other type of interface.
+inline Bytes MacAddressOf(const MAC_ADDR_DEVICE_PATH& Node) {
+  constexpr UINT8 LAST_ETHERNET_TYPE = 1;
+  constexpr UINTN ETHERNET_ADDRESS_SIZE = 6;
+  return BytesAt(Node.MacAddress, Node.IfType <= LAST_ETHERNET_TYPE ? ETHERNET_ADDRESS_SIZE : sizeof(Node.MacAddress));
+}
+
 // The two IP layouts end where their oldest form does, so that every form is recognised.
 struct [[gnu::packed]] IPV4_DEVICE_PATH {
   static constexpr DEVICE_PATH_KIND Kind{MESSAGING_DEVICE_PATH, 0x0C};

@@ -132,6 +132,12 @@ bool DevicePathEqual(const EFI_DEVICE_PATH_PROTOCOL* First, const EFI_DEVICE_PAT
   return !FirstBytes.empty() && BytesEqual(FirstBytes, DevicePathBytes(Second));
 }
 
+bool DevicePathStartsWith(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const EFI_DEVICE_PATH_PROTOCOL* Prefix) {
+  const UINTN PrefixSize = DevicePathSize(Prefix);
+  return PrefixSize != 0 && PrefixSize <= DevicePathSize(DevicePath) &&
+         DiffMem(DevicePath, Prefix, PrefixSize - sizeof(DEVICE_PATH_END_NODE)) == 0;
+}
+
 DevicePathPtr DevicePathDuplicate(const EFI_DEVICE_PATH_PROTOCOL* DevicePath) {
   return DevicePath != nullptr ? DevicePathAppend(DevicePath, nullptr) : nullptr;
 }

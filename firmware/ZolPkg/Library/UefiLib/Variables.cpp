@@ -31,3 +31,16 @@ EFI_STATUS GlobalVariableWrite(const CHAR16* Name, UINT32 Attributes, Bytes Valu
 EFI_STATUS VariableDelete(const CHAR16* Name, const EFI_GUID& Guid) {
   return VariableWrite(Name, Guid, 0, {});
 }
+
+EFI_STATUS VariableNames::Next() {
+  // The buffer holds the previous name, which is empty at the start, and keeps it while it grows.
+  for (UINTN Size = std::max(Text.size(), UINTN{1}) * sizeof(CHAR16);;) {
+    if (!Text.Resize(AlignUp(Size, sizeof(CHAR16)) / sizeof(CHAR16))) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    if (const EFI_STATUS Status = gRT->GetNextVariableName(&Size, Text.data(), &Vendor);
+        Status != EFI_BUFFER_TOO_SMALL) {
+      return Status;
+    }
+  }
+}
