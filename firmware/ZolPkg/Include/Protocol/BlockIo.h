@@ -1,9 +1,7 @@
 // UEFI block I/O: a disk, a CD drive or a partition, seen as numbered blocks.
 #pragma once
 
-#include <Base.h>
-
-using EFI_LBA = UINT64;
+#include <Uefi/Types.h>
 
 struct EFI_BLOCK_IO_MEDIA {
   UINT32 MediaId;  // Changes whenever the medium does.

@@ -1,0 +1,141 @@
+// Loads the non-volatile variables from the NvVars file, and saves them to it.
+#include <Library/DebugLib.h>
+#include <Library/FileHandleLib.h>
+#include <Library/SerializeVariablesLib.h>
+#include <Library/VariableFileLib.h>
+#include <Library/VariableLib.h>
+
+#include <optional>
+
+namespace {
+
+constexpr const CHAR16* NV_VARS_FILE = u"NvVars";
+
+// While this variable exists, the store is at least as new as the file.
+constexpr const CHAR16* MARKER_NAME = u"NvVars";
+constexpr EFI_GUID MARKER_GUID = EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid;
+
+EFI_HANDLE mRememberedFs = nullptr;
+
+bool HasMarker() {
+  UINT8 Value = 0;
+  UINTN Size = sizeof(Value);
+  return !EFI_ERROR(gRT->GetVariable(MARKER_NAME, &MARKER_GUID, nullptr, &Size, &Value));
+}
+
+void WriteMarker() {
+  VariableWrite(MARKER_NAME, MARKER_GUID, VARIABLE_NV_BS_RT, BytesOf(UINT8{1}));
+}
+
+EFI_STATUS OpenNvVarsFile(EFI_HANDLE FsHandle, bool ReadOnly, FilePtr& File) {
+  const UINT64 Mode = ReadOnly ? EFI_FILE_MODE_READ : EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE;
+  return FileOpenOnVolume(FsHandle, NV_VARS_FILE, Mode, File);
+}
+
+// Null for a directory too.
+PoolPtr<EFI_FILE_INFO> RegularFileInfo(EFI_FILE_PROTOCOL* File) {
+  PoolPtr<EFI_FILE_INFO> Info{FileInfoGet(File)};
+  return Info && (Info->Attribute & EFI_FILE_DIRECTORY) == 0 ? std::move(Info) : nullptr;
+}
+
+// Nothing when it is no regular file.
+std::optional<UINTN> NvVarsFileSizeGet(EFI_FILE_PROTOCOL* File) {
+  const PoolPtr<EFI_FILE_INFO> Info = RegularFileInfo(File);
+  return Info ? std::optional{Info->FileSize} : std::nullopt;
+}
+
+EFI_STATUS TruncateFileToZero(EFI_FILE_PROTOCOL* File) {
+  const PoolPtr<EFI_FILE_INFO> Info = RegularFileInfo(File);
+  if (!Info) {
+    return EFI_INVALID_PARAMETER;
+  }
+  return std::exchange(Info->FileSize, 0) == 0 ? EFI_SUCCESS : FileInfoSet(File, Info.get());
+}
+
+PoolPtr<void> ReadWholeFile(EFI_FILE_PROTOCOL* File, UINTN Size) {
+  PoolPtr<void> Contents{PoolAllocate(Size)};
+  UINTN SizeRead = Size;
+  if (!Contents || EFI_ERROR(FileDataRead(File, &SizeRead, Contents.get())) || SizeRead != Size) {
+    return nullptr;
+  }
+  return Contents;
+}
+
+EFI_STATUS RestoreVariablesFromFile(EFI_HANDLE FsHandle, UINTN& FileSize) {
+  FilePtr File;
+  if (const EFI_STATUS Status = OpenNvVarsFile(FsHandle, true, File); EFI_ERROR(Status)) {
+    DEBUG(ERRLVL_INFO, "FsAccess: Could not open NV Variables file on this file system\n");
+    return Status;
+  }
+  FileSize = NvVarsFileSizeGet(File.get()).value_or(0);
+  const PoolPtr<void> Contents = FileSize != 0 ? ReadWholeFile(File.get(), FileSize) : nullptr;
+  if (!Contents) {
+    return EFI_UNSUPPORTED;
+  }
+  DEBUG(ERRLVL_INFO, "FsAccess: Read %d bytes from NV Variables file\n", FileSize);
+  VarImagePtr Image;
+  RETURN_IF_ERROR(VarImageFromBuffer(Image, Contents.get(), FileSize));
+  return VarImageApply(Image.get());
+}
+
+EFI_STATUS LoadNvVarsFromFs(EFI_HANDLE FsHandle) {
+  DEBUG(ERRLVL_INFO, "FsAccess: LoadNvVarsFromFs\n");
+  if (HasMarker()) {
+    DEBUG(ERRLVL_INFO, "NV Variables were already loaded\n");
+    return EFI_ALREADY_STARTED;
+  }
+  UINTN FileSize = 0;
+  if (const EFI_STATUS Status = RestoreVariablesFromFile(FsHandle, FileSize); EFI_ERROR(Status)) {
+    DEBUG(ERRLVL_INFO, "Error while restoring NV variable data\n");
+    return Status;
+  }
+  WriteMarker();
+  DEBUG(ERRLVL_INFO, "FsAccess: Read NV Variables file (size=%d)\n", FileSize);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CollectNonVolatileVariable(void* Image, const CHAR16* Name, const EFI_GUID* VendorGuid, UINT32 Attributes,
+                                      UINTN DataSize, const void* Data) {
+  if ((Attributes & EFI_VARIABLE_NON_VOLATILE) == 0) {
+    return EFI_SUCCESS;
+  }
+  return VarImageAdd(static_cast<SERIALIZED_VARS_INSTANCE*>(Image), Name, VendorGuid, Attributes, DataSize, Data);
+}
+
+EFI_STATUS SerializeNonVolatileVariables(PoolBuffer& Contents) {
+  VarImagePtr Image;
+  RETURN_IF_ERROR(VarImageNew(Image));
+  RETURN_IF_ERROR(ForEachSystemVariable(CollectNonVolatileVariable, Image.get()));
+  return Contents.Fill([&](UINTN* Size, void* Buffer) { return VarImageToBuffer(Image.get(), Buffer, Size); });
+}
+
+EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
+  PoolBuffer Contents;
+  RETURN_IF_ERROR(SerializeNonVolatileVariables(Contents));
+  FilePtr File;
+  if (const EFI_STATUS Status = OpenNvVarsFile(FsHandle, false, File); EFI_ERROR(Status)) {
+    DEBUG(ERRLVL_INFO, "FsAccess: Unable to open file to saved NV Variables\n");
+    return Status;
+  }
+  RETURN_IF_ERROR(TruncateFileToZero(File.get()));
+  UINTN Size = Contents.Size();
+  RETURN_IF_ERROR(FileDataWrite(File.get(), &Size, Contents.Data()));
+  File.reset();
+  DEBUG(ERRLVL_INFO, "Saved NV Variables to NvVars file\n");
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS AttachNvVarsFileSystem(EFI_HANDLE FsHandle) {
+  LoadNvVarsFromFs(FsHandle);
+  RETURN_IF_ERROR(WriteNvVarsFile(FsHandle));
+  // Also when there was nothing to load: a warm restart must not put this file over what a system has written since.
+  WriteMarker();
+  mRememberedFs = FsHandle;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SaveNvVarsToRememberedFs() {
+  return mRememberedFs != nullptr ? WriteNvVarsFile(mRememberedFs) : EFI_NOT_STARTED;
+}

@@ -1,0 +1,116 @@
+// Byte-wise access to a block device, through one window of cached blocks.
+#include "Storage/DiskCache.h"
+
+namespace Storage {
+
+bool HasUsableMedium(const EFI_BLOCK_IO_PROTOCOL& Device) {
+  const UINT32 BlockSize = Device.Media->BlockSize;
+  return Device.Media->MediaPresent && std::has_single_bit(BlockSize) && BlockSize >= MIN_BLOCK_SIZE &&
+         BlockSize <= MAX_BLOCK_SIZE;
+}
+
+DiskCache::DiskCache(EFI_BLOCK_IO_PROTOCOL& Device, UINTN WindowSize)
+    : Device{Device},
+      MediaId{Device.Media->MediaId},
+      BlockSize{Device.Media->BlockSize},
+      MediumSize{SizeOfMedium(*Device.Media)},
+      WindowSize{WindowSize} {}
+
+void DiskCache::KeepCopies(UINT32 Count, UINT64 Stride) {
+  CopyCount = Count;
+  CopyStride = Stride;
+}
+
+EFI_STATUS DiskCache::View(UINT64 Offset, Bytes& Cached) {
+  if (Offset - WindowStart >= WindowLength) {
+    RETURN_IF_ERROR(MoveTo(Offset));
+  }
+  Cached = Bytes{Window.get(), WindowLength}.subspan(Offset - WindowStart);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DiskCache::Read(UINT64 Offset, MutableBytes Buffer) {
+  while (!Buffer.empty()) {
+    UINTN Length = DirectLength(Offset, Buffer.size());
+    if (Length != 0) {
+      RETURN_IF_ERROR(Commit());
+      RETURN_IF_ERROR(Device.ReadBlocks(&Device, MediaId, Offset / BlockSize, Length, Buffer.data()));
+    } else {
+      Bytes Cached;
+      RETURN_IF_ERROR(View(Offset, Cached));
+      Length = std::min(Cached.size(), Buffer.size());
+      CopyMem(Buffer.data(), Cached.data(), Length);
+    }
+    Offset += Length;
+    Buffer = Buffer.subspan(Length);
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DiskCache::Write(UINT64 Offset, Bytes Data) {
+  while (!Data.empty()) {
+    UINTN Length = DirectLength(Offset, Data.size());
+    if (Length != 0) {
+      RETURN_IF_ERROR(Commit());
+      WindowLength = 0;
+      RETURN_IF_ERROR(WriteBlocks(Offset, Data.first(Length)));
+    } else {
+      Bytes Cached;
+      RETURN_IF_ERROR(View(Offset, Cached));
+      Length = std::min(Cached.size(), Data.size());
+      const UINTN Start = Offset - WindowStart;
+      CopyMem(&Window[Start], Data.data(), Length);
+      DirtyStart = std::min(DirtyStart, AlignDown(Start, BlockSize));
+      DirtyEnd = std::max(DirtyEnd, AlignUp(Start + Length, BlockSize));
+    }
+    Offset += Length;
+    Data = Data.subspan(Length);
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DiskCache::Commit() {
+  const UINTN Start = std::exchange(DirtyStart, MAX_UINTN);
+  const UINTN End = std::exchange(DirtyEnd, 0);
+  return Start < End ? WriteBlocks(WindowStart + Start, {&Window[Start], End - Start}) : EFI_SUCCESS;
+}
+
+EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
+  if (Offset >= MediumSize) {
+    return EFI_VOLUME_CORRUPTED;
+  }
+  RETURN_IF_ERROR(Commit());
+  if (!Window) {
+    Window.reset(static_cast<UINT8*>(PoolAllocate(WindowSize)));
+  }
+  if (!Window) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  WindowStart = AlignDown(Offset, BlockSize);
+  WindowLength = 0;
+  const UINTN Length = std::min(WindowSize, MediumSize - WindowStart);
+  RETURN_IF_ERROR(Device.ReadBlocks(&Device, MediaId, WindowStart / BlockSize, Length, Window.get()));
+  WindowLength = Length;
+  return EFI_SUCCESS;
+}
+
+// How much of a transfer can bypass the window.
+UINTN DiskCache::DirectLength(UINT64 Offset, UINTN Length) const {
+  const bool Direct = Length >= WindowSize && Offset % BlockSize == 0 && RangeFits(Offset, Length, MediumSize);
+  return Direct ? AlignDown(Length, BlockSize) : 0;
+}
+
+EFI_STATUS DiskCache::WriteBlocks(UINT64 Offset, Bytes Data) {
+  EFI_STATUS Status = Failed ? EFI_DEVICE_ERROR : EFI_SUCCESS;
+  for (UINT32 Copy = 0; Copy < CopyCount && !EFI_ERROR(Status); ++Copy) {
+    Status = Device.WriteBlocks(&Device, MediaId, (Offset + Copy * CopyStride) / BlockSize, Data.size(), Data.data());
+  }
+  ++Writes;
+  if (EFI_ERROR(Status)) {
+    Failed = true;
+    WindowLength = 0;
+  }
+  return Status;
+}
+
+}  // namespace Storage
