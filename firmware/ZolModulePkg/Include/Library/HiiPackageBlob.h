@@ -19,11 +19,11 @@ class BlobWriter {
  public:
   constexpr explicit BlobWriter(UINT8* Destination = nullptr) : Destination{Destination} {}
 
-  constexpr void PutBytes(const UINT8* Source, UINTN Count) {
-    if (Destination != nullptr && Count != 0) {
-      __builtin_memcpy(Destination + Written, Source, Count);
+  constexpr void PutBytes(Bytes Source) {
+    if (Destination != nullptr && !Source.empty()) {
+      __builtin_memcpy(Destination + Written, Source.data(), Source.size());
     }
-    Written += Count;
+    Written += Source.size();
   }
 
   template <typename Record>
@@ -31,7 +31,7 @@ class BlobWriter {
     struct RAW {
       UINT8 Data[sizeof(Record)];
     };
-    PutBytes(std::bit_cast<RAW>(Value).Data, sizeof(Record));
+    PutBytes(std::bit_cast<RAW>(Value).Data);
   }
 
   // The characters and their terminator.

@@ -9,6 +9,9 @@
 
 #include <Library/HiiPackageBlob.h>
 
+#include <algorithm>
+#include <utility>
+
 // Every package holds the name of its own language under this id, so the rows of a table begin after it.
 inline constexpr EFI_STRING_ID HII_LANGUAGE_NAME_ID = 1;
 
@@ -32,18 +35,19 @@ inline constexpr LANGUAGE LANGUAGES[] = {
     {"fr-FR", u"Français", &HII_STRING_ROW::French},
 };
 
+constexpr void PutGap(BlobWriter& Writer, UINT16 UnusedIds) {
+  if (UnusedIds != 0) {
+    Writer.Put(EFI_HII_SIBT_SKIP2);
+    Writer.Put(UnusedIds);
+  }
+}
+
 constexpr void PutBlocks(BlobWriter& Writer, std::span<const HII_STRING_ROW> Rows, const LANGUAGE& Language) {
   Writer.Put(EFI_HII_SIBT_STRING_UCS2);
   Writer.PutText(Language.Name);
   EFI_STRING_ID LastId = HII_LANGUAGE_NAME_ID;
   for (const HII_STRING_ROW& Row : Rows) {
-    if (Row.Id <= LastId) {
-      CompileTimeError("string ids must ascend, starting above the language name's");
-    }
-    if (const UINT16 Gap = Row.Id - LastId - 1; Gap != 0) {
-      Writer.Put(EFI_HII_SIBT_SKIP2);
-      Writer.Put(Gap);
-    }
+    PutGap(Writer, Row.Id - LastId - 1);
     Writer.Put(EFI_HII_SIBT_STRING_UCS2);
     Writer.PutText(Row.*Language.Column);
     LastId = Row.Id;
@@ -65,8 +69,14 @@ constexpr void PutPackage(BlobWriter& Writer, std::span<const HII_STRING_ROW> Ro
   HeaderWriter.Put(Header);
 }
 
+constexpr bool IdsAscend(std::span<const HII_STRING_ROW> Rows) {
+  EFI_STRING_ID LastId = HII_LANGUAGE_NAME_ID;
+  return std::ranges::all_of(Rows, [&](const HII_STRING_ROW& Row) { return std::exchange(LastId, Row.Id) < Row.Id; });
+}
+
 template <const auto& Rows>
 constexpr void PutPackages(BlobWriter& Writer) {
+  static_assert(IdsAscend(Rows), "string ids must ascend, starting above the language name's");
   for (const LANGUAGE& Language : LANGUAGES) {
     PutPackage(Writer, Rows, Language);
   }

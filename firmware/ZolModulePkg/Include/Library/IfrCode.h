@@ -23,7 +23,7 @@ class Code {
     }
     auto* Longer = new UINT8[Size + Measure.Size()];
     BlobWriter Writer{Longer};
-    Writer.PutBytes(Data, Size);
+    Writer.PutBytes({Data, Size});
     Write(Writer);
     delete[] Data;
     Data = Longer;
@@ -37,7 +37,7 @@ class Code {
   }
 
   constexpr Code& operator+=(const Code& Other) {
-    return Extend([&](BlobWriter& Writer) { Writer.PutBytes(Other.Data, Other.Size); });
+    return Extend([&](BlobWriter& Writer) { Writer.PutBytes({Other.Data, Other.Size}); });
   }
 
   constexpr Code() = default;
@@ -73,7 +73,7 @@ class Code {
 
 // Bytes as they stand, for encodings that the builders would never give.
 constexpr Code Raw(std::initializer_list<UINT8> Values) {
-  return Code{}.Extend([&](BlobWriter& Writer) { Writer.PutBytes(Values.begin(), Values.size()); });
+  return Code{}.Extend([&](BlobWriter& Writer) { Writer.PutBytes(Values); });
 }
 
 // The bytes of a field or record.
@@ -117,7 +117,7 @@ constexpr Code With(const Code& Head, const Code& Body) {
 
 constexpr void PutFormsPackage(BlobWriter& Writer, const Code& FormSets) {
   Writer.Put(EFI_HII_PACKAGE_HEADER::Of(EFI_HII_PACKAGE_FORMS, sizeof(EFI_HII_PACKAGE_HEADER) + FormSets.size()));
-  Writer.PutBytes(FormSets.data(), FormSets.size());
+  Writer.PutBytes(FormSets);
 }
 
 template <auto Source>

@@ -172,8 +172,8 @@ class PoolVector {
     return static_cast<T*>(Block.release());
   }
 
- private:
-  bool Reserve(UINTN Wanted) {
+  // Makes room for Wanted elements in all.
+  [[nodiscard]] bool Reserve(UINTN Wanted) {
     if (Wanted <= Capacity) {
       return true;
     }
@@ -188,6 +188,7 @@ class PoolVector {
     return true;
   }
 
+ private:
   void Swap(PoolVector& Other) {
     std::swap(Block, Other.Block);
     std::swap(Count, Other.Count);
