@@ -4,6 +4,7 @@
 #include <Library/Hardware.h>
 #include <Library/MathLib.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
@@ -140,9 +141,24 @@ void CpuSleepUntilInterrupt() {
   gMachine.OnSleep();
 }
 
+void CpuHaltForever() {
+  Host::Die("the processor is halted");
+}
 void CpuSpinForever() {
   Host::Die("the processor is in the dead loop");
 }
 void CpuBreakpointTrap() {
   Host::Die("the processor hit a breakpoint");
+}
+
+void CallAbandonable(void (*Body)(void* Context), void* Context, void** WayOut) {
+  std::jmp_buf Here;
+  *WayOut = Here;
+  if (setjmp(Here) == 0) {
+    Body(Context);
+  }
+}
+
+void CallAbandon(void* WayOut) {
+  std::longjmp(*static_cast<std::jmp_buf*>(WayOut), 1);
 }

@@ -63,6 +63,16 @@ void InterruptsDisable();
 // Enables interrupts and sleeps until one has been served; none can slip in between the two.
 void CpuSleepUntilInterrupt();
 
+// Stops the processor for good, with interrupts off.
+[[noreturn]] void CpuHaltForever();
+
 // The dead loop. It returns only when a debugger changes its counter.
 void CpuSpinForever();
 void CpuBreakpointTrap();
+
+// Leaving a call from deep inside it
+
+// Calls Body(Context), having stored in *WayOut what CallAbandon needs to make this call return at once. No destructor
+// runs on that way.
+extern "C" void CallAbandonable(void (*Body)(void* Context), void* Context, void** WayOut);
+extern "C" [[noreturn]] void CallAbandon(void* WayOut);

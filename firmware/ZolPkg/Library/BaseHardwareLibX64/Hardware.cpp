@@ -142,6 +142,12 @@ void CpuSleepUntilInterrupt() {
   asm volatile("sti; hlt" : : : "memory");
 }
 
+void CpuHaltForever() {
+  for (;;) {
+    asm volatile("cli; hlt");
+  }
+}
+
 void CpuSpinForever() {
   for (volatile UINTN Released = 0; Released == 0;) {
     asm volatile("pause");

@@ -1,0 +1,33 @@
+// Priority levels, events and timers.
+#pragma once
+
+#include <Uefi/Types.h>
+
+namespace Core {
+
+// The time between two timer interrupts.
+inline constexpr UINT64 TICK_PERIOD = 10 * TIMER_MILLISECOND;
+
+// The work of one timer interrupt: advances the clock and runs the notifications that fall due. It is entered and
+// left with interrupts off.
+void TimerTick();
+
+void SignalGroup(const EFI_GUID& Group);
+
+// Cancels every timer.
+void StopTimers();
+
+// Never lowers the level, so that the core's own locks can be taken at any.
+EFI_TPL RaiseTpl(EFI_TPL Level);
+void RestoreTpl(EFI_TPL Level);
+
+EFI_STATUS CreateEvent(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context, EFI_EVENT* Event);
+EFI_STATUS CreateEventEx(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, const void* Context,
+                         const EFI_GUID* Group, EFI_EVENT* Event);
+EFI_STATUS CloseEvent(EFI_EVENT Event);
+EFI_STATUS SignalEvent(EFI_EVENT Event);
+EFI_STATUS CheckEvent(EFI_EVENT Event);
+EFI_STATUS WaitForEvent(UINTN Count, const EFI_EVENT* Events, UINTN* Index);
+EFI_STATUS SetTimer(EFI_EVENT Event, EFI_TIMER_DELAY Kind, UINT64 Time);
+
+}  // namespace Core

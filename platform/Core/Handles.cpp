@@ -1,0 +1,223 @@
+// Installing and removing interfaces. A handle exists for as long as it carries one.
+#include "Core/Handles.h"
+
+#include <Library/DevicePathLib.h>
+#include <Library/EventLib.h>
+
+#include <cstdarg>
+
+#include "Core/Connect.h"
+#include "Core/Locate.h"
+#include "Core/Openings.h"
+#include "Core/Token.h"
+
+namespace Core {
+namespace {
+
+LIST_NODE mHandles = EmptyList(mHandles);
+UINTN mInstallations;
+
+struct PAIR {
+  const EFI_GUID* Protocol;
+  const void* Interface;
+};
+
+// The arguments of the two variadic services.
+[[nodiscard]] bool CollectPairs(std::va_list Arguments, PoolVector<PAIR>& Pairs) {
+  while (const auto* Protocol = va_arg(Arguments, const EFI_GUID*)) {
+    if (!Pairs.Append({Protocol, va_arg(Arguments, const void*)})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+HANDLE* NewHandle() {
+  HANDLE* Handle = PoolNew<HANDLE>(NewToken()).release();
+  if (Handle != nullptr) {
+    ListInsertTail(&mHandles, &Handle->Link);
+  }
+  return Handle;
+}
+
+void Publish(INTERFACE& Interface, const void* Pointer) {
+  Interface.Pointer = const_cast<void*>(Pointer);
+  Interface.Serial = ++mInstallations;
+  SignalRegistrations(Interface.Protocol);
+}
+
+void Remove(HANDLE& Handle, INTERFACE& Interface) {
+  ListRemoveEntry(&Interface.Link);
+  PoolDeleter{}(&Interface);
+  if (IsListEmpty(&Handle.InterfaceList)) {
+    ListRemoveEntry(&Handle.Link);
+    PoolDeleter{}(&Handle);
+  }
+}
+
+EFI_STATUS CheckInstalled(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Pointer) {
+  const TplGuard Lock{TPL_NOTIFY};
+  if (Protocol == nullptr || !IsHandle(Handle)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  const INTERFACE* Interface = FindInterface(Handle, *Protocol);
+  return Interface != nullptr && Interface->Pointer == Pointer ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+// Gets everybody to let go of an interface, and then hands its record to Change.
+template <typename Action>
+EFI_STATUS Withdraw(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Pointer, Action Change) {
+  RETURN_IF_ERROR(CheckInstalled(Handle, Protocol, Pointer));
+  if (EFI_ERROR(EvictDriver(Handle, *Protocol)) || IsHeld(Handle, *Protocol)) {
+    ConnectController(Handle, nullptr, nullptr, true);
+    return EFI_ACCESS_DENIED;
+  }
+  const TplGuard Lock{TPL_NOTIFY};
+  RETURN_IF_ERROR(CheckInstalled(Handle, Protocol, Pointer));
+  Change(*FindInterface(Handle, *Protocol));
+  return EFI_SUCCESS;
+}
+
+// No two handles may have the same device path.
+bool IsDuplicatePath(const PAIR& Pair) {
+  const auto* Path = static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Pair.Interface);
+  EFI_HANDLE Owner = nullptr;
+  return *Pair.Protocol == EFI_DEVICE_PATH_PROTOCOL::Guid &&
+         !EFI_ERROR(LocateDevicePath(Pair.Protocol, &Path, &Owner)) && DevicePathIsEnd(Path);
+}
+
+EFI_STATUS InstallAll(EFI_HANDLE& Handle, std::span<const PAIR> Pairs) {
+  // Held throughout, so that no notification sees a handle that is half made.
+  const TplGuard Lock{TPL_NOTIFY};
+  if (std::ranges::any_of(Pairs, IsDuplicatePath)) {
+    return EFI_ALREADY_STARTED;
+  }
+  EFI_HANDLE Target = Handle;
+  for (const PAIR& Pair : Pairs) {
+    const EFI_STATUS Status = InstallProtocolInterface(&Target, Pair.Protocol, EFI_NATIVE_INTERFACE, Pair.Interface);
+    if (EFI_ERROR(Status)) {
+      for (const PAIR& Done : std::span{Pairs.data(), &Pair}) {
+        Remove(*FindHandle(Target), *FindInterface(Target, *Done.Protocol));
+      }
+      return Status;
+    }
+  }
+  Handle = Target;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS UninstallAll(EFI_HANDLE Handle, std::span<const PAIR> Pairs) {
+  // Checked first, because a handle that has lost its last interface cannot be brought back.
+  for (const PAIR& Pair : Pairs) {
+    if (EFI_ERROR(CheckInstalled(Handle, Pair.Protocol, Pair.Interface))) {
+      return EFI_INVALID_PARAMETER;
+    }
+  }
+  for (const PAIR& Pair : Pairs) {
+    if (EFI_ERROR(UninstallProtocolInterface(Handle, Pair.Protocol, Pair.Interface))) {
+      InstallAll(Handle, {Pairs.data(), &Pair});
+      return EFI_INVALID_PARAMETER;
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+INTERFACE* HANDLE::Find(const EFI_GUID& Protocol) const {
+  return Interfaces().Find([&](const INTERFACE& Interface) { return Interface.Protocol == Protocol; });
+}
+
+RecordsOf<HANDLE> Handles() {
+  return RecordsOf<HANDLE>(mHandles);
+}
+
+HANDLE* FindHandle(EFI_HANDLE Handle) {
+  return Handles().Find([&](const HANDLE& Record) { return Record.Token == Handle; });
+}
+
+INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
+  const HANDLE* Record = FindHandle(Handle);
+  return Record != nullptr ? Record->Find(Protocol) : nullptr;
+}
+
+bool IsHandle(EFI_HANDLE Handle) {
+  const TplGuard Lock{TPL_NOTIFY};
+  return FindHandle(Handle) != nullptr;
+}
+
+EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol, EFI_INTERFACE_TYPE Type,
+                                    const void* Interface) {
+  if (Handle == nullptr || Protocol == nullptr || Type != EFI_NATIVE_INTERFACE) {
+    return EFI_INVALID_PARAMETER;
+  }
+  const TplGuard Lock{TPL_NOTIFY};
+  HANDLE* Owner = FindHandle(*Handle);
+  if (*Handle != nullptr && (Owner == nullptr || Owner->Find(*Protocol) != nullptr)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  auto Record = PoolNew<INTERFACE>(*Protocol);
+  if (Record && Owner == nullptr) {
+    Owner = NewHandle();
+  }
+  if (!Record || Owner == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  *Handle = Owner->Token;
+  ListInsertTail(&Owner->InterfaceList, &Record->Link);
+  Publish(*Record.release(), Interface);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New) {
+  RETURN_IF_ERROR(Withdraw(Handle, Protocol, Old, [&](INTERFACE& Interface) {
+    Interface.Openings.Truncate(0);
+    Publish(Interface, New);
+  }));
+  ConnectController(Handle, nullptr, nullptr, true);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS UninstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Interface) {
+  return Withdraw(Handle, Protocol, Interface, [&](INTERFACE& Record) { Remove(*FindHandle(Handle), Record); });
+}
+
+EFI_STATUS InstallMultipleProtocolInterfaces(EFI_HANDLE* Handle, ...) {
+  if (Handle == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  std::va_list Arguments;
+  va_start(Arguments, Handle);
+  PoolVector<PAIR> Pairs;
+  const bool Collected = CollectPairs(Arguments, Pairs);
+  va_end(Arguments);
+  return Collected ? InstallAll(*Handle, Pairs) : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_STATUS UninstallMultipleProtocolInterfaces(EFI_HANDLE Handle, ...) {
+  std::va_list Arguments;
+  va_start(Arguments, Handle);
+  PoolVector<PAIR> Pairs;
+  const bool Collected = CollectPairs(Arguments, Pairs);
+  va_end(Arguments);
+  return Collected ? UninstallAll(Handle, Pairs) : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_STATUS ProtocolsPerHandle(EFI_HANDLE Handle, const EFI_GUID*** Protocols, UINTN* Count) {
+  const TplGuard Lock{TPL_NOTIFY};
+  const HANDLE* Record = FindHandle(Handle);
+  if (Record == nullptr || Protocols == nullptr || Count == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  PoolVector<const EFI_GUID*> Found;
+  for (const INTERFACE& Interface : Record->Interfaces()) {
+    if (!Found.Append(&Interface.Protocol)) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+  }
+  *Count = Found.size();
+  *Protocols = Found.Release();
+  return EFI_SUCCESS;
+}
+
+}  // namespace Core

@@ -1,0 +1,55 @@
+// The handle database: which interfaces each handle carries, and who has them open.
+//
+// The records belong to whoever holds TPL_NOTIFY. A driver that is called meanwhile may change them, so nothing but
+// tokens is kept across such a call.
+#pragma once
+
+#include <Library/ListLib.h>
+#include <Library/MemoryAllocationLib.h>
+#include <Uefi/BootServices.h>
+
+namespace Core {
+
+using OPENING = EFI_OPEN_PROTOCOL_INFORMATION_ENTRY;
+
+struct INTERFACE {
+  static constexpr UINTN SIGNATURE = Signature32("Intf");
+
+  EFI_GUID Protocol;
+  void* Pointer = nullptr;
+  UINTN Serial = 0;  // Counts installations, so that a registration knows which it has seen.
+  PoolVector<OPENING> Openings{};
+  UINTN Signature = SIGNATURE;
+  LIST_NODE Link{};
+};
+
+struct HANDLE {
+  static constexpr UINTN SIGNATURE = Signature32("Hndl");
+
+  EFI_HANDLE Token;
+  LIST_NODE InterfaceList = EmptyList(InterfaceList);
+  UINTN Signature = SIGNATURE;
+  LIST_NODE Link{};
+
+  [[nodiscard]] RecordsOf<INTERFACE> Interfaces() const { return RecordsOf<INTERFACE>(InterfaceList); }
+  [[nodiscard]] INTERFACE* Find(const EFI_GUID& Protocol) const;
+};
+
+// In order of creation.
+RecordsOf<HANDLE> Handles();
+
+// These give null when there is none.
+HANDLE* FindHandle(EFI_HANDLE Handle);
+INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol);
+
+bool IsHandle(EFI_HANDLE Handle);
+
+EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol, EFI_INTERFACE_TYPE Type,
+                                    const void* Interface);
+EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New);
+EFI_STATUS UninstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Interface);
+EFI_STATUS InstallMultipleProtocolInterfaces(EFI_HANDLE* Handle, ...);
+EFI_STATUS UninstallMultipleProtocolInterfaces(EFI_HANDLE Handle, ...);
+EFI_STATUS ProtocolsPerHandle(EFI_HANDLE Handle, const EFI_GUID*** Protocols, UINTN* Count);
+
+}  // namespace Core

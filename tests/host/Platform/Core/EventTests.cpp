@@ -1,0 +1,104 @@
+// Priority levels, events, timers and the watchdog.
+#include <Library/EventLib.h>
+
+#include <list>
+
+#include "Host/Machine.h"
+#include "Support/HostCore.h"
+
+namespace {
+
+constexpr EFI_GUID GROUP = "0A0A0A0A-0000-0000-0000-000000000001"_guid;
+
+class Events : public CoreTest {
+ protected:
+  using Action = std::function<void(EFI_EVENT)>;
+
+  EFI_EVENT Make(UINT32 Type, EFI_TPL Level, Action Notify, const EFI_GUID* Group = nullptr) {
+    EFI_EVENT Event = nullptr;
+    const auto Call = [](EFI_EVENT Self, void* Context) { (*static_cast<Action*>(Context))(Self); };
+    EXPECT_EQ(gBS->CreateEventEx(Type, Level, Call, &Actions.emplace_back(Notify), Group, &Event), EFI_SUCCESS);
+    return Event;
+  }
+
+  Action Log(char Name) {
+    return [this, Name](EFI_EVENT) { Order += Name; };
+  }
+
+  std::list<Action> Actions;
+  std::string Order;
+};
+
+TEST_F(Events, NotificationsWaitForTheLevelToFallAndRunHighestFirstAndOnce) {
+  EFI_EVENT Member = Make(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Log('a'), &GROUP);
+  Make(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, Log('B'), &GROUP);
+  Make(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Log('c'), &GROUP);
+  EFI_EVENT Closed = Make(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, Log('x'), &GROUP);
+  {
+    const TplGuard Callback{TPL_CALLBACK};
+    {
+      const TplGuard Notify{TPL_NOTIFY};
+      gBS->SignalEvent(Member);
+      gBS->SignalEvent(Member);
+      EXPECT_EQ(Order, "");
+    }
+    EXPECT_EQ(Order, "B");
+    gBS->CloseEvent(Closed);
+  }
+  EXPECT_EQ(Order, "Bac");
+  EXPECT_EQ(gBS->SignalEvent(Closed), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(Events, WaitingSleepsUntilTheFirstTimerWhichIsNeverEarly) {
+  AdvanceTime(7 * TIMER_MILLISECOND);
+  const OwnedEvent Late = TimerEventCreate(TimerRelative, MAX_UINT64);
+  const OwnedEvent Soon = TimerEventCreate(TimerRelative, 300 * TIMER_MILLISECOND);
+  const EFI_EVENT Both[] = {Late.get(), Soon.get()};
+  UINTN Index = 0;
+  ASSERT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_SUCCESS);
+  EXPECT_EQ(Index, 1);
+  EXPECT_EQ(VirtualTime(), 310 * TIMER_MILLISECOND);
+  EXPECT_EQ(gBS->CheckEvent(Soon.get()), EFI_NOT_READY);
+
+  const TplGuard Raised{TPL_CALLBACK};
+  EXPECT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_UNSUPPORTED);
+}
+
+TEST_F(Events, AWaitNotificationIsAskedUntilItSignals) {
+  int Asked = 0;
+  EFI_EVENT Key = Make(EVT_NOTIFY_WAIT, TPL_NOTIFY, [&](EFI_EVENT Self) {
+    if (++Asked == 3) {
+      gBS->SignalEvent(Self);
+    }
+  });
+  UINTN Index = 0;
+  EXPECT_EQ(gBS->WaitForEvent(1, &Key, &Index), EFI_SUCCESS);
+  EXPECT_EQ(Asked, 3);
+}
+
+TEST_F(Events, APeriodicTimerKeepsItsRateAndCanCloseItself) {
+  int Fired = 0;
+  EFI_EVENT Timer = Make(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&](EFI_EVENT Self) {
+    if (++Fired == 50) {
+      gBS->CloseEvent(Self);
+    }
+  });
+  gBS->SetTimer(Timer, TimerPeriodic, 25 * TIMER_MILLISECOND);
+  AdvanceTime(1010 * TIMER_MILLISECOND);
+  EXPECT_EQ(Fired, 40);
+  AdvanceTime(TIMER_SECOND);
+  EXPECT_EQ(Fired, 50);
+}
+
+TEST_F(Events, TheWatchdogResetsUnlessCancelled) {
+  gRT->ResetSystem = [](EFI_RESET_TYPE, EFI_STATUS, UINTN, const void*) { Host::Stop(); };
+  const auto Resets = [](UINT64 Seconds) { return Host::RunUntilStop([=] { AdvanceTime(Seconds * TIMER_SECOND); }); };
+  gBS->SetWatchdogTimer(5, 0, 0, nullptr);
+  EXPECT_FALSE(Resets(4));
+  gBS->SetWatchdogTimer(0, 0, 0, nullptr);
+  EXPECT_FALSE(Resets(10));
+  gBS->SetWatchdogTimer(5, 0, 0, nullptr);
+  EXPECT_TRUE(Resets(6));
+}
+
+}  // namespace

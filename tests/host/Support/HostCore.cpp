@@ -1,0 +1,180 @@
+#include "Support/HostCore.h"
+
+#include <Library/DxeHobLib.h>
+#include <Library/Hardware.h>
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "Core/Core.h"
+#include "Core/Events.h"
+#include "Core/Pool.h"
+#include "Host/Machine.h"
+#include "Support/HostVolume.h"
+
+std::function<void()> gOnIdle;
+
+namespace {
+
+// Linux lets no process map anything lower.
+constexpr UINT64 LOWEST_ADDRESS = 64_KiB;
+constexpr UINT64 HOB_ROOM = 64_KiB;
+constexpr UINT64 LONGEST_SLEEP = 3600 * TIMER_SECOND;
+
+EFI_HOB_HANDOFF_INFO_TABLE* mHandoff;
+UINT64 mNow;
+UINT64 mSlept;
+
+UINT64 mLowMemory;
+std::unordered_set<void*> mBlocks;
+UINTN mSuccesses;
+UINTN mFailures;
+
+// Memory and hand-off blocks
+
+void MapMemory(UINT64 Start, UINT64 End) {
+  constexpr int FLAGS = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
+  if (mmap(PointerTo(Start), End - Start, PROT_READ | PROT_WRITE | PROT_EXEC, FLAGS, -1, 0) != PointerTo(Start)) {
+    Host::Die("the guest's memory cannot be mapped at its addresses");
+  }
+}
+
+template <typename Hob>
+void AppendHob(Hob Block, Bytes Tail = {}) {
+  Block.Header = {Hob::Type, static_cast<UINT16>(AlignUp(sizeof(Block) + Tail.size(), HOB_ALIGNMENT))};
+  std::ranges::copy(Tail, std::ranges::copy(BytesOf(Block), PointerTo<UINT8>(mHandoff->EfiEndOfHobList)).out);
+  mHandoff->EfiEndOfHobList += Block.Header.HobLength;
+  *PointerTo<EFI_HOB_GENERIC_HEADER>(mHandoff->EfiEndOfHobList) = {EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof(Block.Header)};
+}
+
+void AppendRam(UINT64 Start, UINT64 End, EFI_RESOURCE_ATTRIBUTE_TYPE Attributes) {
+  AppendHob(EFI_HOB_RESOURCE_DESCRIPTOR{.ResourceType = EFI_RESOURCE_SYSTEM_MEMORY,
+                                        .ResourceAttribute = Attributes,
+                                        .PhysicalStart = Start,
+                                        .ResourceLength = End - Start});
+}
+
+void DescribeMachine(const HOST_CORE_OPTIONS& Options) {
+  const UINT64 Top = Options.LowMemory;
+  const UINT64 Bottom = Top - HOB_ROOM;
+  mHandoff = PointerTo<EFI_HOB_HANDOFF_INFO_TABLE>(Bottom);
+  *mHandoff = {{EFI_HOB_TYPE_HANDOFF, sizeof(*mHandoff)},
+               EFI_HOB_HANDOFF_TABLE_VERSION,
+               Options.BootMode,
+               Top,
+               Bottom,
+               Top,
+               Top,
+               Bottom + sizeof(*mHandoff)};
+
+  AppendRam(1_MiB, Top, TESTED_MEMORY_ATTRIBUTES);
+  AppendRam(LOWEST_ADDRESS, 640_KiB, TESTED_MEMORY_ATTRIBUTES);
+  if (Options.HighMemory != 0) {
+    AppendRam(4_GiB, 4_GiB + Options.HighMemory, UNTESTED_MEMORY_ATTRIBUTES);
+  }
+  AppendHob(EFI_HOB_FIRMWARE_VOLUME{.BaseAddress = HOST_VOLUME_BASE, .Length = HOST_VOLUME_SIZE});
+  AppendHob(EFI_HOB_MEMORY_ALLOCATION{
+      .MemoryBaseAddress = HOST_VOLUME_BASE, .MemoryLength = HOST_VOLUME_SIZE, .MemoryType = EfiBootServicesData});
+}
+
+// Time
+
+void Tick() {
+  const bool WereEnabled = std::exchange(Host::gMachine.InterruptsEnabled, false);
+  if (WereEnabled) {
+    Core::TimerTick();
+  }
+  Host::gMachine.InterruptsEnabled = WereEnabled;
+}
+
+void Sleep() {
+  if (gOnIdle) {
+    gOnIdle();
+  }
+  mSlept += Core::TICK_PERIOD;
+  if (mSlept > LONGEST_SLEEP) {
+    Host::Die("the firmware has been waiting for an hour");
+  }
+  AdvanceTime(Core::TICK_PERIOD - mNow % Core::TICK_PERIOD);
+}
+
+EFI_STATUS Stall(UINTN Microseconds) {
+  AdvanceTime(Microseconds * TIMER_MICROSECOND);
+  return EFI_SUCCESS;
+}
+
+// Pool
+
+bool AllocationFails() {
+  if (mSuccesses > 0) {
+    --mSuccesses;
+    return false;
+  }
+  return mFailures > 0 && mFailures-- > 0;
+}
+
+EFI_STATUS AllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, void** Buffer) {
+  if (AllocationFails() || Size > mLowMemory) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  if (Type != EfiBootServicesData && Type != EfiLoaderData) {
+    return Core::AllocatePool(Type, Size, Buffer);
+  }
+  *Buffer = std::malloc(Size);
+  mBlocks.insert(*Buffer);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FreePool(void* Buffer) {
+  if (mBlocks.erase(Buffer) == 0) {
+    return AddressOf(Buffer) < mLowMemory ? Core::FreePool(Buffer) : EFI_INVALID_PARAMETER;
+  }
+  std::free(Buffer);
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+void StartHostCore(const HOST_CORE_OPTIONS& Options) {
+  mLowMemory = Options.LowMemory;
+  MapMemory(LOWEST_ADDRESS, 640_KiB);
+  MapMemory(1_MiB, mLowMemory);
+  FormatHostVolume();
+  DescribeMachine(Options);
+  Core::Initialize(*mHandoff);
+  HobListInit(gImageHandle, gST);
+
+  Host::gMachine.OnSleep = Sleep;
+  gBS->Stall = Stall;
+  gBS->AllocatePool = AllocatePool;
+  gBS->FreePool = FreePool;
+  TableChecksumUpdate(gBS->Hdr);
+}
+
+void AppendGuidHob(const EFI_GUID& Name, Bytes Data) {
+  AppendHob(EFI_HOB_GUID_TYPE{.Name = Name}, Data);
+}
+
+UINT64 VirtualTime() {
+  return mNow;
+}
+
+void AdvanceTime(UINT64 Duration) {
+  for (const UINT64 End = mNow + Duration; mNow < End;) {
+    mNow = std::min(End, (mNow / Core::TICK_PERIOD + 1) * Core::TICK_PERIOD);
+    if (mNow % Core::TICK_PERIOD == 0) {
+      Tick();
+    }
+  }
+}
+
+void FailPoolAllocations(UINTN Successes, UINTN Failures) {
+  mSuccesses = Successes;
+  mFailures = Failures;
+}
+
+UINTN LivePoolBlocks() {
+  return mBlocks.size();
+}

@@ -1,0 +1,50 @@
+// The stand-in's own core, running in the test's process. A program that uses it depends on the library Core.
+//
+// Guest memory is mapped at its real addresses, laid out as on the machine: RAM below 640 KiB and from 1 MiB up, with
+// the boot volume at 8 MiB. Boot-service and loader pool comes from the C heap, where the sanitizer watches it.
+#pragma once
+
+#include <Library/ServiceTables.h>
+#include <Pi/Hob.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+struct HOST_CORE_OPTIONS {
+  UINT64 LowMemory = 256_MiB;  // At most 2 GiB less 64 KiB, where the sanitizer's memory begins.
+  UINT64 HighMemory = 0;       // Untested, from 4 GiB up. It is described but cannot be touched.
+  EFI_BOOT_MODE BootMode = BOOT_WITH_FULL_CONFIGURATION;
+};
+
+// Sets gST, gBS, gDS and gImageHandle, whose device is the boot volume, and makes HobListGet work. gRT is an empty
+// table.
+void StartHostCore(const HOST_CORE_OPTIONS& Options = {});
+
+class CoreTest : public testing::Test {
+ protected:
+  explicit CoreTest(const HOST_CORE_OPTIONS& Options = {}) { StartHostCore(Options); }
+};
+
+// Adds a block to the HOB list.
+void AppendGuidHob(const EFI_GUID& Name, Bytes Data);
+
+// Time, in the timers' units. It passes only here, in Stall, and by one tick whenever the processor sleeps. An hour of
+// sleep ends the test, since it is waiting for something that never comes.
+
+UINT64 VirtualTime();
+void AdvanceTime(UINT64 Duration);
+
+// Runs whenever the firmware has nothing to do, just before the tick. It may call Host::Stop.
+extern std::function<void()> gOnIdle;
+
+// Pool
+
+// Lets Successes more allocations through, the core's own among them, and then fails the next Failures.
+void FailPoolAllocations(UINTN Successes = 0, UINTN Failures = MAX_UINTN);
+
+inline void RestorePoolAllocations() {
+  FailPoolAllocations(0, 0);
+}
+
+// To be compared before and after something that must not leak.
+UINTN LivePoolBlocks();
