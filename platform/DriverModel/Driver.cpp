@@ -125,12 +125,11 @@ namespace {
 // Calls one of the two multiple-interface services. Their argument list ends at the first null GUID.
 template <typename Service, typename Target, typename Publication>
 EFI_STATUS WithInterfaces(Service* Call, Target Handle, const Publication& Entry) {
-  const auto& [First, Second] = Entry.Interfaces;
-  if (Entry.ChildPath) {
-    return Call(Handle, &EFI_DEVICE_PATH_PROTOCOL::Guid, Entry.ChildPath.get(), First.Guid, First.Interface,
-                Second.Guid, Second.Interface, nullptr);
-  }
-  return Call(Handle, First.Guid, First.Interface, Second.Guid, Second.Interface, nullptr);
+  const auto& [First, Second, Third] = Entry.Interfaces;
+  return Entry.ChildPath ? Call(Handle, &EFI_DEVICE_PATH_PROTOCOL::Guid, Entry.ChildPath.get(), First.Guid,
+                                First.Interface, Second.Guid, Second.Interface, Third.Guid, Third.Interface, nullptr)
+                         : Call(Handle, First.Guid, First.Interface, Second.Guid, Second.Interface, Third.Guid,
+                                Third.Interface, nullptr);
 }
 
 }  // namespace

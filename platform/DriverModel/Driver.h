@@ -50,7 +50,7 @@ class Driver {
     const EFI_GUID* Guid;
     const void* Interface;
   };
-  using INTERFACES = std::array<INTERFACE, 2>;
+  using INTERFACES = std::array<INTERFACE, 3>;
 
   struct PUBLICATION {
     EFI_HANDLE Handle;

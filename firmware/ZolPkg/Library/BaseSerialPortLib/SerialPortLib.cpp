@@ -1,29 +1,16 @@
 // Polled output on a 16550 UART.
 
+#include <IndustryStandard/Uart16550.h>
 #include <Library/IoLib.h>
 #include <Library/SerialPortLib.h>
 
-namespace {
-
-constexpr UINTN TRANSMIT_HOLDING = 0;
-constexpr UINTN DIVISOR_LOW = 0;
-constexpr UINTN DIVISOR_HIGH = 1;
-constexpr UINTN LINE_CONTROL = 3;
-constexpr UINTN LINE_STATUS = 5;
-
-constexpr UINT8 DIVISOR_LATCH_ACCESS = 0x80;
-constexpr UINT8 TRANSMIT_HOLDING_EMPTY = 0x20;
-constexpr UINT64 FASTEST_BAUD_RATE = 115'200;
-
-}  // namespace
-
 EFI_STATUS SerialPortSetup() {
   const UINT8 LineControl = (PcdUartDataBits - 5) | PcdUartStopBits << 2 | PcdUartParity << 3 | PcdUartBreak << 6;
-  const UINT64 Divisor = FASTEST_BAUD_RATE / PcdUartBaudRate;
-  PortWrite8(PcdUartBasePort + LINE_CONTROL, LineControl | DIVISOR_LATCH_ACCESS);
-  PortWrite8(PcdUartBasePort + DIVISOR_HIGH, static_cast<UINT8>(Divisor >> 8));
-  PortWrite8(PcdUartBasePort + DIVISOR_LOW, static_cast<UINT8>(Divisor));
-  PortWrite8(PcdUartBasePort + LINE_CONTROL, LineControl);
+  const UINT64 Divisor = UART_FASTEST_BAUD_RATE / PcdUartBaudRate;
+  PortWrite8(PcdUartBasePort + UART_LINE_CONTROL, LineControl | UART_LINE_DIVISOR_ACCESS);
+  PortWrite8(PcdUartBasePort + UART_DIVISOR_HIGH, static_cast<UINT8>(Divisor >> 8));
+  PortWrite8(PcdUartBasePort + UART_DIVISOR_LOW, static_cast<UINT8>(Divisor));
+  PortWrite8(PcdUartBasePort + UART_LINE_CONTROL, LineControl);
   return EFI_SUCCESS;
 }
 
@@ -32,9 +19,9 @@ UINTN SerialPortSend(const void* Buffer, UINTN NumberOfBytes) {
     return 0;
   }
   for (const UINT8 Byte : BytesAt(Buffer, NumberOfBytes)) {
-    while ((PortRead8(PcdUartBasePort + LINE_STATUS) & TRANSMIT_HOLDING_EMPTY) == 0) {
+    while ((PortRead8(PcdUartBasePort + UART_LINE_STATUS) & UART_STATUS_CAN_SEND) == 0) {
     }
-    PortWrite8(PcdUartBasePort + TRANSMIT_HOLDING, Byte);
+    PortWrite8(PcdUartBasePort + UART_DATA, Byte);
   }
   return NumberOfBytes;
 }

@@ -1,0 +1,31 @@
+// The keys of a present-day terminal: UTF-8 characters and xterm's escape sequences.
+#pragma once
+
+#include <Protocol/SerialIo.h>
+
+#include "Console/Text/KeySource.h"
+
+namespace Console {
+
+class TerminalKeys final : public KeySource {
+ public:
+  explicit TerminalKeys(EFI_SERIAL_IO_PROTOCOL* Serial) : Serial{Serial} {}
+
+ private:
+  std::optional<EFI_KEY_DATA> Receive() override;
+
+  // Each gives the null key for bytes that mean nothing here.
+  EFI_INPUT_KEY KeyStartingWith(UINT8 First);
+  EFI_INPUT_KEY KeyAfterEscape();
+  EFI_INPUT_KEY KeyOfSequence();
+  EFI_INPUT_KEY KeyOfUtf8(UINT8 Lead);
+
+  std::optional<UINT8> TakeByte();
+  std::optional<UINT8> AwaitByte();
+
+  EFI_SERIAL_IO_PROTOCOL* Serial;
+  std::optional<UINT8> PutBack;
+  bool AfterReturn = false;
+};
+
+}  // namespace Console
