@@ -49,13 +49,6 @@ void AppendHob(Hob Block, Bytes Tail = {}) {
   *PointerTo<EFI_HOB_GENERIC_HEADER>(mHandoff->EfiEndOfHobList) = {EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof(Block.Header)};
 }
 
-void AppendRam(UINT64 Start, UINT64 End, EFI_RESOURCE_ATTRIBUTE_TYPE Attributes) {
-  AppendHob(EFI_HOB_RESOURCE_DESCRIPTOR{.ResourceType = EFI_RESOURCE_SYSTEM_MEMORY,
-                                        .ResourceAttribute = Attributes,
-                                        .PhysicalStart = Start,
-                                        .ResourceLength = End - Start});
-}
-
 void DescribeMachine(const HOST_CORE_OPTIONS& Options) {
   const UINT64 Top = Options.LowMemory;
   const UINT64 Bottom = Top - HOB_ROOM;
@@ -69,10 +62,10 @@ void DescribeMachine(const HOST_CORE_OPTIONS& Options) {
                Top,
                Bottom + sizeof(*mHandoff)};
 
-  AppendRam(1_MiB, Top, TESTED_MEMORY_ATTRIBUTES);
-  AppendRam(LOWEST_ADDRESS, 640_KiB, TESTED_MEMORY_ATTRIBUTES);
+  AppendResourceHob(EFI_RESOURCE_SYSTEM_MEMORY, 1_MiB, Top, TESTED_MEMORY_ATTRIBUTES);
+  AppendResourceHob(EFI_RESOURCE_SYSTEM_MEMORY, LOWEST_ADDRESS, 640_KiB, TESTED_MEMORY_ATTRIBUTES);
   if (Options.HighMemory != 0) {
-    AppendRam(4_GiB, 4_GiB + Options.HighMemory, UNTESTED_MEMORY_ATTRIBUTES);
+    AppendResourceHob(EFI_RESOURCE_SYSTEM_MEMORY, 4_GiB, 4_GiB + Options.HighMemory, UNTESTED_MEMORY_ATTRIBUTES);
   }
   AppendHob(EFI_HOB_FIRMWARE_VOLUME{.BaseAddress = HOST_VOLUME_BASE, .Length = HOST_VOLUME_SIZE});
   AppendHob(EFI_HOB_MEMORY_ALLOCATION{
@@ -155,6 +148,11 @@ void StartHostCore(const HOST_CORE_OPTIONS& Options) {
 
 void AppendGuidHob(const EFI_GUID& Name, Bytes Data) {
   AppendHob(EFI_HOB_GUID_TYPE{.Name = Name}, Data);
+}
+
+void AppendResourceHob(EFI_RESOURCE_TYPE Type, UINT64 Start, UINT64 End, EFI_RESOURCE_ATTRIBUTE_TYPE Attributes) {
+  AppendHob(EFI_HOB_RESOURCE_DESCRIPTOR{
+      .ResourceType = Type, .ResourceAttribute = Attributes, .PhysicalStart = Start, .ResourceLength = End - Start});
 }
 
 UINT64 VirtualTime() {

@@ -20,6 +20,9 @@ UINT32 PciConfigSpace::Read(UINTN Address, UINTN Width) {
 }
 
 void PciConfigSpace::Write(UINTN Address, UINTN Width, UINT32 Value) {
+  if (Limits.contains(Address)) {
+    Value &= Limits[Address];
+  }
   for (UINTN Index = 0; Index < Width; ++Index) {
     Registers[Address + Index] = static_cast<UINT8>(Value >> (8 * Index));
   }

@@ -14,9 +14,13 @@ class PciConfigSpace {
   UINT32 Read(UINTN Address, UINTN Width);
   void Write(UINTN Address, UINTN Width, UINT32 Value);
 
+  // From now on only these bits of the 32-bit register can be set, as in a BAR.
+  void LimitBits(UINTN Address, UINT32 Bits) { Limits[Address] = Bits; }
+
  private:
   UINTN Selected(UINT16 DataPort) const;
 
   UINT32 AddressRegister = 0;
   std::map<UINTN, UINT8> Registers;
+  std::map<UINTN, UINT32> Limits;
 };
