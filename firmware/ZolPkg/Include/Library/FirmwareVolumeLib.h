@@ -5,6 +5,9 @@
 
 #include <optional>
 
+// Null when the volume has none, or when it does not lie inside the volume.
+const EFI_FIRMWARE_VOLUME_EXT_HEADER* VolumeExtHeader(const EFI_FIRMWARE_VOLUME_HEADER& Volume);
+
 // Files
 
 // The state bit that counts, or zero in erased space.
@@ -18,6 +21,9 @@ UINT8 FfsHeaderSum(const EFI_FFS_FILE_HEADER& File);
 EFI_STATUS FfsFileSearch(const EFI_FIRMWARE_VOLUME_HEADER& Volume, const EFI_GUID* FileName, EFI_FV_FILETYPE SearchType,
                          const EFI_FFS_FILE_HEADER*& File);
 
+// A file is no smaller than its header, and a large one is too large for the short header.
+bool FfsFileSizeIsPossible(const EFI_FFS_FILE_HEADER& File);
+
 // Whether File, which need not come from a search, lies wholly in the volume and has a possible size.
 bool FfsFileFits(const EFI_FIRMWARE_VOLUME_HEADER& Volume, const EFI_FFS_FILE_HEADER& File);
 
@@ -27,6 +33,9 @@ bool FfsFileIsValid(const EFI_FIRMWARE_VOLUME_HEADER& Volume, const EFI_FFS_FILE
 inline bool FfsFileIsLarge(const EFI_FFS_FILE_HEADER& File) {
   return (File.Attributes & FFS_ATTRIB_LARGE_FILE) != 0;
 }
+
+// Says on the debug port that a large file has turned up outside an FFS3 volume.
+void LargeFileComplain(const EFI_FFS_FILE_HEADER& File);
 
 // What follows the header of a file that fits.
 Bytes FfsFileData(const EFI_FFS_FILE_HEADER& File);

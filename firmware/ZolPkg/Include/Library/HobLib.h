@@ -19,9 +19,6 @@ inline EFI_HOB_GENERIC_HEADER* HobAfter(const void* Hob) {
 EFI_HOB_GENERIC_HEADER* HobNextOfType(EFI_HOB_TYPE Type, const void* HobStart);
 EFI_HOB_GUID_TYPE* HobNextGuid(const EFI_GUID& Guid, const void* HobStart);
 
-inline EFI_HOB_GENERIC_HEADER* HobFirstOfType(EFI_HOB_TYPE Type) {
-  return HobNextOfType(Type, HobListGet());
-}
 inline EFI_HOB_GUID_TYPE* HobFirstGuid(const EFI_GUID& Guid) {
   return HobNextGuid(Guid, HobListGet());
 }

@@ -31,7 +31,7 @@ inline constexpr UINT32 EFI_FVB2_ERASE_POLARITY = 0x0000'0800;  // Erased bytes 
 inline constexpr UINT32 EFI_FVB2_ALIGNMENT = 0x001F'0000;       // The exponent of the volume's alignment.
 inline constexpr UINT32 EFI_FVB2_ALIGNMENT_SHIFT = 16;
 
-struct EFI_FV_BLOCK_MAP_ENTRY {
+struct [[gnu::packed]] EFI_FV_BLOCK_MAP_ENTRY {
   UINT32 NumBlocks;
   UINT32 Length;
 };
