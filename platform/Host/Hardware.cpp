@@ -162,3 +162,8 @@ void CallAbandonable(void (*Body)(void* Context), void* Context, void** WayOut) 
 void CallAbandon(void* WayOut) {
   std::longjmp(*static_cast<std::jmp_buf*>(WayOut), 1);
 }
+
+void CallOnNewStack(UINTN Entry, void* Argument, UINTN /*StackTop*/) {
+  reinterpret_cast<void (*)(void*)>(Entry)(Argument);
+  Host::Die("a call on a new stack has returned");
+}

@@ -76,3 +76,6 @@ void CpuBreakpointTrap();
 // runs on that way.
 extern "C" void CallAbandonable(void (*Body)(void* Context), void* Context, void** WayOut);
 extern "C" [[noreturn]] void CallAbandon(void* WayOut);
+
+// Calls the function at Entry with one argument, on a stack that grows down from the 16-byte aligned StackTop.
+[[noreturn]] void CallOnNewStack(UINTN Entry, void* Argument, UINTN StackTop);

@@ -157,3 +157,9 @@ void CpuSpinForever() {
 void CpuBreakpointTrap() {
   asm volatile("int3");
 }
+
+// The callee owns the 32 bytes above its return address.
+void CallOnNewStack(UINTN Entry, void* Argument, UINTN StackTop) {
+  asm volatile("lea -32(%2), %%rsp; call *%0" : : "r"(Entry), "c"(Argument), "r"(StackTop) : "memory");
+  __builtin_trap();
+}
