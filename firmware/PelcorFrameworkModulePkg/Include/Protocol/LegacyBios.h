@@ -1,23 +1,15 @@
 // The services of a legacy BIOS that a platform may offer: its table of BBS boot devices, and booting one of them.
 #pragma once
 
-#include <Base.h>
+#include <Protocol/DevicePath.h>
 
-struct EFI_DEVICE_PATH_PROTOCOL;
+
 
 // Priorities from 0 upwards are the boot order.
 inline constexpr UINT16 BBS_PRIORITY_DO_NOT_BOOT = 0xFFFC;
 inline constexpr UINT16 BBS_PRIORITY_LOWEST = 0xFFFD;
 inline constexpr UINT16 BBS_PRIORITY_UNASSIGNED = 0xFFFE;
 inline constexpr UINT16 BBS_PRIORITY_NO_DEVICE = 0xFFFF;
-
-inline constexpr UINT16 BBS_DEVICE_FLOPPY = 0x01;
-inline constexpr UINT16 BBS_DEVICE_HARD_DISK = 0x02;
-inline constexpr UINT16 BBS_DEVICE_CDROM = 0x03;
-inline constexpr UINT16 BBS_DEVICE_PCMCIA = 0x04;
-inline constexpr UINT16 BBS_DEVICE_USB = 0x05;
-inline constexpr UINT16 BBS_DEVICE_NETWORK = 0x06;
-inline constexpr UINT16 BBS_DEVICE_BEV = 0x80;
 
 struct [[gnu::packed]] BBS_DEVICE_ENTRY {
   UINT16 Priority;
@@ -27,7 +19,7 @@ struct [[gnu::packed]] BBS_DEVICE_ENTRY {
   UINT8 Class;
   UINT8 SubClass;
   UINT8 Unused1[4];
-  UINT16 BbsDeviceType;
+  UINT16 BbsDeviceType;  // BBS_TYPE_...
   UINT16 StatusFlags;
   UINT16 BootHandlerOffset;
   UINT16 BootHandlerSegment;
