@@ -64,7 +64,7 @@ void AnnounceBoot(const BDS_OPTION_RECORD& Option) {
   if (IsBootOptionStored(Option)) {
     GlobalVariableWrite(BOOT_CURRENT_VARIABLE, VARIABLE_BS_RT, BytesOf(Option.LoadOptionNumber));
   }
-  ReportProgress(PROGRESS_READY_TO_BOOT);
+  StatusCodeReport(EFI_PROGRESS_CODE, PROGRESS_READY_TO_BOOT);
   ReadyToBootSignal();
 }
 
@@ -93,7 +93,7 @@ LOAD_RESULT LoadOptionImage(BDS_OPTION_RECORD& Option, const EFI_DEVICE_PATH_PRO
 EFI_STATUS StartBootImage(const BDS_OPTION_RECORD& Option, const LOAD_RESULT& Loaded, UINTN* ExitDataSize,
                           CHAR16** ExitData) {
   if (!Loaded) {
-    ReportError(EFI_ERROR_MINOR, ERROR_BOOT_IMAGE_NOT_LOADED);
+    StatusCodeReport(EFI_ERROR_CODE | EFI_ERROR_MINOR, ERROR_BOOT_IMAGE_NOT_LOADED);
     return Loaded.Status;
   }
   EFI_LOADED_IMAGE_PROTOCOL& Image = LoadedImageOf(Loaded.Image);
@@ -104,11 +104,11 @@ EFI_STATUS StartBootImage(const BDS_OPTION_RECORD& Option, const LOAD_RESULT& Lo
   if (IsPerfMeasureEnabled()) {
     WritePerfDataRecord(nullptr, nullptr);
   }
-  ReportProgress(PcdOsLoaderStartProgressCode);
+  StatusCodeReport(EFI_PROGRESS_CODE, PcdOsLoaderStartProgressCode);
   const EFI_STATUS Status = gBS->StartImage(Loaded.Image, ExitDataSize, ExitData);
   DEBUG(ERRLVL_INFO | ERRLVL_LOAD, "Image Return Status = %r\n", Status);
   if (EFI_ERROR(Status)) {
-    ReportError(EFI_ERROR_MINOR, ERROR_BOOT_IMAGE_FAILED);
+    StatusCodeReport(EFI_ERROR_CODE | EFI_ERROR_MINOR, ERROR_BOOT_IMAGE_FAILED);
   }
   return Status;
 }

@@ -47,7 +47,7 @@ DevicePathPtr WithoutEmptyUsbPort(const EFI_DEVICE_PATH_PROTOCOL* DevicePath) {
 LOAD_RESULT TryLoad(const EFI_DEVICE_PATH_PROTOCOL* File) {
   LOAD_RESULT Result;
   if (File != nullptr) {
-    ReportProgress(PcdOsLoaderLoadProgressCode);
+    StatusCodeReport(EFI_PROGRESS_CODE, PcdOsLoaderLoadProgressCode);
     Result.Status = gBS->LoadImage(/*BootPolicy=*/true, gImageHandle, File, nullptr, 0, &Result.Image);
   }
   return Result;

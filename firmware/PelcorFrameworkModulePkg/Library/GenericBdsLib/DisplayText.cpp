@@ -422,8 +422,8 @@ PoolString DevicePathToDisplayText(const EFI_DEVICE_PATH_PROTOCOL* DevicePath) {
       ASSERT(ToText != nullptr);
       return ToText;
     }
-    for (const EFI_DEVICE_PATH_PROTOCOL& Node : NodesOf(DevicePath)) {
-      AppendNode(Text, Node);
+    for (const EFI_DEVICE_PATH_PROTOCOL* Node : NodesOf(DevicePath)) {
+      AppendNode(Text, *Node);
     }
   }
   PoolString Copy = StrDuplicate(Text.Str.data());
