@@ -3,8 +3,6 @@
 
 #include <Protocol/DevicePath.h>
 
-
-
 // Priorities from 0 upwards are the boot order.
 inline constexpr UINT16 BBS_PRIORITY_DO_NOT_BOOT = 0xFFFC;
 inline constexpr UINT16 BBS_PRIORITY_LOWEST = 0xFFFD;
@@ -36,12 +34,12 @@ struct LEGACY_BIOS_SERVICES_PROTOCOL {
 
   void* Unused1[5];
   // Returns only when the boot fails or the device comes back.
-  EFI_STATUS (*BootLegacyDevice)
+  EFI_STATUS(*BootLegacyDevice)
   (LEGACY_BIOS_SERVICES_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* BbsPath, UINT32 LoadOptionsSize,
    const void* LoadOptions);
   void* Unused2;
   // The table stays the BIOS's, and the priorities written into it steer the next boot.
-  EFI_STATUS (*QueryBbsTable)
+  EFI_STATUS(*QueryBbsTable)
   (LEGACY_BIOS_SERVICES_PROTOCOL* This, UINT16* HddCount, void** HddInfo, UINT16* BbsCount,
    BBS_DEVICE_ENTRY** BbsTable);
 };

@@ -72,14 +72,15 @@ EFI_STATUS BdsLibReadImageHeaders(EFI_HANDLE Device, const CHAR16* FileName, IMA
   FilePtr File;
   RETURN_IF_ERROR(FileOpenOnVolume(Device, FileName, EFI_FILE_MODE_READ, File));
   PoolBuffer Info;
-  RETURN_IF_ERROR(
-      Info.Fill([&](UINTN* Size, void* Buffer) { return File->GetInfo(File.get(), &EFI_FILE_INFO::Guid, Size, Buffer); }));
+  RETURN_IF_ERROR(Info.Fill(
+      [&](UINTN* Size, void* Buffer) { return File->GetInfo(File.get(), &EFI_FILE_INFO::Guid, Size, Buffer); }));
   const auto* FileInfo = Info.As<EFI_FILE_INFO>();
 
   const bool HasDosHeader = FileInfo != nullptr && ReadWhole(File.get(), MutableBytesOf(DosHeader)) &&
                             DosHeader.Signature == IMAGE_DOS_SIGNATURE && DosHeader.PeHeaderOffset < FileInfo->FileSize;
   const bool HasPeHeader = HasDosHeader && !EFI_ERROR(File->SetPosition(File.get(), DosHeader.PeHeaderOffset)) &&
-                           ReadWhole(File.get(), MutableBytesOf(PeHeader)) && PeHeader.Signature == IMAGE_NT_SIGNATURE &&
+                           ReadWhole(File.get(), MutableBytesOf(PeHeader)) &&
+                           PeHeader.Signature == IMAGE_NT_SIGNATURE &&
                            (PeHeader.Magic == IMAGE_PE32_MAGIC || PeHeader.Magic == IMAGE_PE32_PLUS_MAGIC);
   return HasPeHeader ? EFI_SUCCESS : EFI_LOAD_ERROR;
 }
@@ -125,7 +126,7 @@ bool VolumeHoldsFile(EFI_HANDLE Volume, const EFI_GUID& FileGuid) {
          !EFI_ERROR(Files->ReadFile(Files, &FileGuid, nullptr, &Size, &Type, &Attributes, &Authentication));
 }
 
-DevicePathPtr VolumeFilePath(EFI_HANDLE Volume, const EFI_GUID& FileGuid) {
+DevicePathPtr DevicePathForVolumeFile(EFI_HANDLE Volume, const EFI_GUID& FileGuid) {
   MEDIA_FW_VOL_FILEPATH_DEVICE_PATH File;
   FvFileNodeInit(&File, &FileGuid);
   return DevicePathAppendNode(DevicePathOfHandle(Volume), &File.Header);
@@ -147,6 +148,6 @@ EFI_STATUS BdsLibRelocateFvFilePath(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, 
   if (Volume == nullptr) {
     return EFI_NOT_FOUND;
   }
-  Relocated = VolumeFilePath(Volume, FileGuid);
+  Relocated = DevicePathForVolumeFile(Volume, FileGuid);
   return Relocated ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }

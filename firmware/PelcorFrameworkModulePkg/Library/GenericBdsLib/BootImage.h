@@ -30,7 +30,7 @@ struct LOAD_RESULT {
 LOAD_RESULT LoadBootImage(const EFI_DEVICE_PATH_PROTOCOL* File, const EFI_DEVICE_PATH_PROTOCOL* Device);
 
 bool VolumeHoldsFile(EFI_HANDLE Volume, const EFI_GUID& FileGuid);
-DevicePathPtr VolumeFilePath(EFI_HANDLE Volume, const EFI_GUID& FileGuid);
+DevicePathPtr DevicePathForVolumeFile(EFI_HANDLE Volume, const EFI_GUID& FileGuid);
 
 // For a path to that file in a volume that does not hold it, gives the path in one that does. Already-started when the
 // path is right as it is, unsupported when it does not name that file, and not-found when no volume holds it.

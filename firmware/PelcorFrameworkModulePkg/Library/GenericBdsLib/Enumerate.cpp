@@ -70,7 +70,8 @@ class DeviceNamer {
 std::optional<UINT16> FindStoredOption(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const CHAR16* Description) {
   for (const UINT16 Number : StoredOptionNumbers(BOOT_OPTION_PREFIX)) {
     const StoredOption Option{BootOptionName(Number)};
-    if (Option && DevicePathEqual(Option->DevicePath(), DevicePath) && StrCompare(Option->Description, Description) == 0) {
+    if (Option && DevicePathEqual(Option->DevicePath(), DevicePath) &&
+        StrCompare(Option->Description, Description) == 0) {
       return Number;
     }
   }
@@ -96,25 +97,19 @@ EFI_STATUS RegisterBootOptionForHandle(EFI_HANDLE Handle, const CHAR16* Descript
 }
 
 EFI_STATUS RegisterShellBootOption(EFI_HANDLE Volume) {
-  return RegisterBootOption(VolumeFilePath(Volume, SHELL_APP_FILE_GUID).get(), SHELL_DESCRIPTION);
+  return RegisterBootOption(DevicePathForVolumeFile(Volume, SHELL_APP_FILE_GUID).get(), SHELL_DESCRIPTION);
 }
 
 // A partition has no kind: its disk's option finds it.
 std::optional<DEVICE_KIND> KindOfBlockDevice(EFI_HANDLE Handle, bool Removable) {
   switch (BootTypeOfDevicePath(DevicePathOfHandle(Handle))) {
-    case BOOT_TYPE::Floppy:
-      return FLOPPY;
+    case BOOT_TYPE::Floppy: return FLOPPY;
     case BOOT_TYPE::Atapi:
-    case BOOT_TYPE::Sata:
-      return Removable ? OPTICAL_DRIVE : HARD_DRIVE;
-    case BOOT_TYPE::Usb:
-      return USB_DEVICE;
-    case BOOT_TYPE::Scsi:
-      return SCSI_DEVICE;
-    case BOOT_TYPE::OtherMessaging:
-      return MISC_DEVICE;
-    default:
-      return std::nullopt;
+    case BOOT_TYPE::Sata: return Removable ? OPTICAL_DRIVE : HARD_DRIVE;
+    case BOOT_TYPE::Usb: return USB_DEVICE;
+    case BOOT_TYPE::Scsi: return SCSI_DEVICE;
+    case BOOT_TYPE::OtherMessaging: return MISC_DEVICE;
+    default: return std::nullopt;
   }
 }
 
@@ -182,7 +177,8 @@ bool TakeLanguageChange() {
 }  // namespace
 
 EFI_STATUS BootLibConstructor(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* /*SystemTable*/) {
-  gBdsLibStringPackHandle = HiiPackagesAdd(&BOOT_LIB_STRING_PACKAGE_GUID, ImageHandle, {StringPackagesOf<DESCRIPTIONS>});
+  gBdsLibStringPackHandle =
+      HiiPackagesAdd(&BOOT_LIB_STRING_PACKAGE_GUID, ImageHandle, {StringPackagesOf<DESCRIPTIONS>});
   ASSERT(gBdsLibStringPackHandle != nullptr);
   return EFI_SUCCESS;
 }

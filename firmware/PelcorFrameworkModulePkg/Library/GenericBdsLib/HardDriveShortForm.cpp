@@ -20,12 +20,9 @@ bool MatchPartitionNode(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const HARDDR
     return false;
   }
   switch (Wanted.SignatureType) {
-    case SIGNATURE_TYPE_MBR:
-      return Partition->Signature.Data1 == Wanted.Signature.Data1;
-    case SIGNATURE_TYPE_GUID:
-      return Partition->Signature == Wanted.Signature;
-    default:
-      return false;
+    case SIGNATURE_TYPE_MBR: return Partition->Signature.Data1 == Wanted.Signature.Data1;
+    case SIGNATURE_TYPE_GUID: return Partition->Signature == Wanted.Signature;
+    default: return false;
   }
 }
 

@@ -90,7 +90,8 @@ EFI_STATUS ReadOptionOrder(const CHAR16* OrderName, OptionNumbers& Order) {
 }
 
 EFI_STATUS WriteOptionOrder(const CHAR16* OrderName, std::span<const UINT16> Order) {
-  const EFI_STATUS Status = GlobalVariableWrite(OrderName, VARIABLE_NV_BS_RT, BytesAt(Order.data(), Order.size_bytes()));
+  const EFI_STATUS Status =
+      GlobalVariableWrite(OrderName, VARIABLE_NV_BS_RT, BytesAt(Order.data(), Order.size_bytes()));
   return Order.empty() && Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
 }
 

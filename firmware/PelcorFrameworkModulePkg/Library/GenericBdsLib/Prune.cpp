@@ -58,8 +58,8 @@ bool LiesOnStorage(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, bool CheckMedia) 
 }
 
 bool CanStillBoot(const StoredOption& Option) {
-  return Option &&
-         (IsLegacyBootPath(Option->DevicePath()) || BdsLibIsValidEfiBootPath(Option->DevicePath(), /*CheckMedia=*/false));
+  return Option && (IsLegacyBootPath(Option->DevicePath()) ||
+                    BdsLibIsValidEfiBootPath(Option->DevicePath(), /*CheckMedia=*/false));
 }
 
 }  // namespace

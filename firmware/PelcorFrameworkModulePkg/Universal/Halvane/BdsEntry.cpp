@@ -93,9 +93,10 @@ EFI_STATUS InstallBdsArchProtocol(EFI_HANDLE /*ImageHandle*/, EFI_SYSTEM_TABLE* 
   return Status;
 }
 
-constexpr IMAGE_ROUTINE CONSTRUCTORS[] = {
-    DebugPortLibInit, BootServicesTableInit, RuntimeServicesTableInit, UefiLibInit, HiiServicesInit,
-    AcpiTimerInit,    DxeServicesTableInit,  HobListInit,              FwCfgLibInit, BootLibConstructor,
+constexpr EFI_IMAGE_ENTRY_POINT CONSTRUCTORS[] = {
+    DebugPortLibInit, BootServicesTableInit, RuntimeServicesTableInit, UefiLibInit,
+    HiiServicesInit,  AcpiTimerInit,         DxeServicesTableInit,     HobListInit,
+    FwCfgLibInit,     BootLibConstructor,
 };
 
 }  // namespace

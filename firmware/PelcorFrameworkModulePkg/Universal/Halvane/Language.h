@@ -17,7 +17,8 @@ inline constexpr CHAR8 PcdDefaultIso639Lang[] = "eng";
 // Registers the font, publishes the lists of languages when asked to, and supplies a language where none is chosen.
 void InitLanguageVariables(bool LangCodesSettingRequired);
 
-// Copies the tag at the cursor into Lang, which has room for it, and moves the cursor to the next tag or the list's end.
+// Copies the tag at the cursor into Lang, which has room for it, and moves the cursor to the next tag or the list's
+// end.
 void TakeNextLanguageCode(const CHAR8** LangCode, CHAR8* Lang);
 
 }  // namespace Halvane

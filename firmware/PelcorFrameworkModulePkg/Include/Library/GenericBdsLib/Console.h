@@ -29,4 +29,5 @@ inline EFI_STATUS BdsLibConnectConsolePaths(const CHAR16* ConVarName) {
 EFI_STATUS BdsLibConnectDefaultConsoles();
 
 // Stops at the first null string or error.
-EFI_STATUS BdsLibOutputStringList(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConOut, std::initializer_list<const CHAR16*> Strings);
+EFI_STATUS BdsLibOutputStringList(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* ConOut,
+                                  std::initializer_list<const CHAR16*> Strings);
