@@ -114,7 +114,7 @@ EFI_STATUS Change(VARIABLE& Variable, REQUEST& Request) {
   if (AtRuntime() && !IsNonVolatile(Attributes)) {
     return EFI_WRITE_PROTECTED;
   }
-  if (Request.GivesAccess() && Request.Attributes != Attributes) {
+  if (!Request.Deletes() && Request.Attributes != Attributes) {
     return EFI_INVALID_PARAMETER;
   }
 

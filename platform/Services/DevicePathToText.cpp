@@ -121,10 +121,8 @@ void Write(Text& Out, const USB_CLASS_DEVICE_PATH& Node) {
 }
 
 void Write(Text& Out, const MAC_ADDR_DEVICE_PATH& Node) {
-  constexpr UINT8 LAST_ETHERNET_TYPE = 1;
-  constexpr UINTN ETHERNET_ADDRESS_SIZE = 6;
   Out.Add(u"MAC(");
-  Out.AddHex(BytesAt(Node.MacAddress, Node.IfType <= LAST_ETHERNET_TYPE ? ETHERNET_ADDRESS_SIZE : sizeof(Node.MacAddress)));
+  Out.AddHex(MacAddressOf(Node));
   Out.Add(u",0x%x)", Node.IfType);
 }
 
