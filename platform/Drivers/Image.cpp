@@ -4,7 +4,12 @@
 #include <Library/DxeHobLib.h>
 #include <Library/ServiceTables.h>
 
+#include "Console/Console.h"
+#include "Hii/Hii.h"
+#include "MemoryTest/MemoryTest.h"
+#include "Pci/Pci.h"
 #include "Services/Services.h"
+#include "Storage/Storage.h"
 
 namespace {
 
@@ -14,6 +19,11 @@ constexpr EFI_STATUS (*INSTALLERS[])() = {
     Services::InstallCollation,
     Services::InstallSmbios,
     Services::InstallDevicePathToText,
+    Hii::Install,
+    MemoryTest::Install,
+    Pci::Install,
+    Console::Install,
+    Storage::Install,
 };
 
 // An error must not leave here: the core would unload the image under the protocols that are already installed.

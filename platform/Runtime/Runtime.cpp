@@ -39,14 +39,15 @@ void ResetSystem(EFI_RESET_TYPE Type, EFI_STATUS /*Status*/, UINTN /*DataSize*/,
   } else {
     PortWrite8(RESET_CONTROL_PORT, RESET_WHOLE_MACHINE);
   }
-  CpuSpinForever();
+  CpuHaltForever();
 }
 
 EFI_STATUS ConvertPointer(UINTN DebugDisposition, void** Address) {
   if (Address == nullptr || *Address == nullptr) {
     return Address != nullptr && (DebugDisposition & EFI_OPTIONAL_PTR) != 0 ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
   }
-  for (UINTN Offset = 0; RangeFits(Offset, sizeof(EFI_MEMORY_DESCRIPTOR), mVirtualMap.size()); Offset += mDescriptorSize) {
+  for (UINTN Offset = 0; RangeFits(Offset, sizeof(EFI_MEMORY_DESCRIPTOR), mVirtualMap.size());
+       Offset += mDescriptorSize) {
     const auto& Range = *reinterpret_cast<const EFI_MEMORY_DESCRIPTOR*>(&mVirtualMap[Offset]);
     const UINTN Distance = AddressOf(*Address) - Range.PhysicalStart;
     if ((Range.Attribute & EFI_MEMORY_RUNTIME) != 0 && Distance < PagesToSize(Range.NumberOfPages)) {

@@ -28,7 +28,7 @@ bool VariableStore::IsSound(UINTN MemorySize) {
     const Bytes Name = Reader.Ucs2String();
     Reader.Skip(Variable.DataSize);
     if (Reader.Overran() || Name.size() != Variable.NameSize || Name.size() == sizeof(CHAR16) ||
- (Variable.Attributes & EFI_VARIABLE_NON_VOLATILE) == 0) {
+        (Variable.Attributes & EFI_VARIABLE_NON_VOLATILE) == 0) {
       return false;
     }
   }

@@ -106,7 +106,8 @@ BOOLEAN StrToFat(COLLATION* /*This*/, const CHAR16* String, UINTN FatSize, CHAR8
   return Replaced;
 }
 
-constexpr COLLATION COLLATION_PROTOCOL{StriColl, MetaiMatch, Convert<ToLower>, Convert<ToUpper>, FatToStr, StrToFat, "en"};
+constexpr COLLATION COLLATION_PROTOCOL{StriColl, MetaiMatch, Convert<ToLower>, Convert<ToUpper>, FatToStr,
+                                       StrToFat, "en"};
 
 }  // namespace
 

@@ -16,8 +16,9 @@ struct TOKEN {
 };
 
 TOKEN mTokens[] = {
-    {PcdReservedVariableStore, sizeof(UINT64)}, {PcdPlatformToken2, sizeof(UINT16)},    {PcdBootTimeout, sizeof(UINT16)},
-    {PcdMemoryTestPending, sizeof(BOOLEAN)},    {PcdVariableSaveEvent, sizeof(UINT64)},
+    {PcdReservedVariableStore, sizeof(UINT64)}, {PcdPlatformToken2, sizeof(UINT16)},
+    {PcdBootTimeout, sizeof(UINT16)},           {PcdMemoryTestPending, sizeof(BOOLEAN)},
+    {PcdVariableSaveEvent, sizeof(UINT64)},
 };
 
 TOKEN* FindToken(UINTN Number) {

@@ -8,7 +8,8 @@ using Clock = PlatformTest;
 
 std::string Text(const EFI_TIME& Time) {
   char Buffer[32];
-  AsciiFormat(Buffer, sizeof(Buffer), "%d-%d-%d %d:%d:%d", Time.Year, Time.Month, Time.Day, Time.Hour, Time.Minute, Time.Second);
+  AsciiFormat(Buffer, sizeof(Buffer), "%d-%d-%d %d:%d:%d", Time.Year, Time.Month, Time.Day, Time.Hour, Time.Minute,
+              Time.Second);
   return Buffer;
 }
 

@@ -24,7 +24,8 @@ class Variables : public PlatformTest {
     std::vector<std::string> Listed;
     CHAR16 Name[32] = {};
     EFI_GUID Vendor{};
-    for (UINTN Size = sizeof(Name); gRT->GetNextVariableName(&Size, Name, &Vendor) == EFI_SUCCESS; Size = sizeof(Name)) {
+    for (UINTN Size = sizeof(Name); gRT->GetNextVariableName(&Size, Name, &Vendor) == EFI_SUCCESS;
+         Size = sizeof(Name)) {
       std::string Value(Runtime::MAX_VARIABLE_SIZE, '\0');
       Size = Value.size();
       EXPECT_SUCCESS(gRT->GetVariable(Name, &Vendor, nullptr, &Size, Value.data()));
@@ -47,7 +48,8 @@ class Variables : public PlatformTest {
     UINTN Key = 0;
     UINTN Stride = 0;
     UINT32 Version = 0;
-    EXPECT_SUCCESS(gBS->GetMemoryMap(&Size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(Map.data()), &Key, &Stride, &Version));
+    EXPECT_SUCCESS(
+        gBS->GetMemoryMap(&Size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(Map.data()), &Key, &Stride, &Version));
     EXPECT_SUCCESS(gBS->ExitBootServices(gImageHandle, Key));
 
     std::vector<EFI_MEMORY_DESCRIPTOR> Ranges;

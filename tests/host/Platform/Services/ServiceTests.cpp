@@ -28,8 +28,11 @@ TEST_F(PlatformServices, DevicePathsReadAsTheBootOrderExpects) {
   EXPECT_EQ(TextOfNodes(PciNode(0x1F, 0), AcpiNode(PNP_FLOPPY, 1), DEVICE_PATH_END_INSTANCE_NODE,
                         SCSI_DEVICE_PATH{.Pun = 2, .Lun = 3}),
             "Pci(0x1F,0x0)/Floppy(0x1),Scsi(0x2,0x3)");
-  EXPECT_EQ(TextOfNodes(HARDDRIVE_DEVICE_PATH{.PartitionNumber = 1, .PartitionStart = 0x800, .PartitionSize = 1ULL << 32,
-                                              .Signature = {0xBE1AFD}, .SignatureType = SIGNATURE_TYPE_MBR}),
+  EXPECT_EQ(TextOfNodes(HARDDRIVE_DEVICE_PATH{.PartitionNumber = 1,
+                                              .PartitionStart = 0x800,
+                                              .PartitionSize = 1ULL << 32,
+                                              .Signature = {0xBE1AFD},
+                                              .SignatureType = SIGNATURE_TYPE_MBR}),
             "HD(1,MBR,0x00BE1AFD,0x800,0x100000000)");
   EXPECT_EQ(TextOf(DevicePathForFile(nullptr, u"\\100%s.efi").get()), "\\100%s.efi");
   EXPECT_EQ(TextOfNodes(), "");
@@ -58,10 +61,17 @@ TEST_F(PlatformServices, EveryNodeOfAnyLengthHasATextThatStaysInsideIt) {
 TEST_F(PlatformServices, CollationIgnoresCase) {
   auto* Collation = LocateProtocol<EFI_UNICODE_COLLATION_PROTOCOL>();
   const std::tuple<const CHAR16*, const CHAR16*, bool> Cases[] = {
-      {u"Boot.EFI", u"*.efi", true}, {u"a.efi.bak", u"*.efi", false}, {u"abcabd", u"*ab?", true},
-      {u"", u"**", true},            {u"", u"?", false},              {u"ab", u"a", false},
-      {u"x7", u"[A-CX][0-9]", true}, {u"d", u"[a-c]", false},         {u"-", u"[a-]", true},
-      {u"a", u"[a", false},          {u"é", u"É", true},
+      {u"Boot.EFI", u"*.efi", true},
+      {u"a.efi.bak", u"*.efi", false},
+      {u"abcabd", u"*ab?", true},
+      {u"", u"**", true},
+      {u"", u"?", false},
+      {u"ab", u"a", false},
+      {u"x7", u"[A-CX][0-9]", true},
+      {u"d", u"[a-c]", false},
+      {u"-", u"[a-]", true},
+      {u"a", u"[a", false},
+      {u"é", u"É", true},
   };
   for (const auto& [String, Pattern, Matches] : Cases) {
     EXPECT_EQ(Collation->MetaiMatch(Collation, String, Pattern), Matches) << testing::PrintToString(Pattern);
@@ -77,9 +87,9 @@ TEST_F(PlatformServices, CollationIgnoresCase) {
 
 TEST_F(PlatformServices, SmbiosRecordsAreWalkedUpToOneThatIsCutShort) {
   const std::vector<UINT8> Tables{
-      1,  5, 0, 1, 1, 'a', 0, 'b', 0, 0,  // Two strings.
-      19, 4, 0, 2, 0, 0,                  // None.
-      1,  4, 0, 3, 0, 0,                  //
+      1,  5, 0, 1, 1,   'a', 0, 'b', 0, 0,  // Two strings.
+      19, 4, 0, 2, 0,   0,                  // None.
+      1,  4, 0, 3, 0,   0,                  //
       4,  4, 0, 4, 'c', 0,
   };
   FwCfgDevice Device;
@@ -89,7 +99,8 @@ TEST_F(PlatformServices, SmbiosRecordsAreWalkedUpToOneThatIsCutShort) {
     const auto* Smbios = LocateProtocol<EFI_SMBIOS_PROTOCOL>();
     std::vector<int> Handles;
     const EFI_SMBIOS_TABLE_HEADER* Record = nullptr;
-    for (auto Handle = SMBIOS_HANDLE_PI_RESERVED; !EFI_ERROR(Smbios->GetNext(Smbios, &Handle, Type, &Record, nullptr));) {
+    for (auto Handle = SMBIOS_HANDLE_PI_RESERVED;
+         !EFI_ERROR(Smbios->GetNext(Smbios, &Handle, Type, &Record, nullptr));) {
       Handles.push_back(Record->Handle);
     }
     return Handles;

@@ -51,7 +51,7 @@ TEST_F(DevicePaths, ANodeHasALayoutOnlyWhenItIsOfTheKindAndLongEnough) {
   EXPECT_EQ(NodeAs<PCI_DEVICE_PATH>(A.Get())->Device, 1);
   EXPECT_EQ(NodeAs<PCI_DEVICE_PATH>(B.Get()), nullptr);
   EXPECT_EQ(NodeAs<PCI_DEVICE_PATH>(AsPath({1, 1, 5, 0, 0})), nullptr);
-  EXPECT_EQ(FindNode<ACPI_HID_DEVICE_PATH>(A_AND_B.Get())->HID, 0x0A0341D0U);
+  EXPECT_TRUE(FindNode<ACPI_HID_DEVICE_PATH>(A_AND_B.Get())->HID == 0x0A0341D0);
 
   UART_FLOW_CONTROL_DEVICE_PATH Vendor;
   EXPECT_NE(NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(&Vendor.Header), nullptr);
