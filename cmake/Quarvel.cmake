@@ -1,6 +1,9 @@
 # The words in which the CMakeLists.txt files describe the project. A folder's sources are found by themselves, and a
 # private header is included from its folder's own name on: "Halvane/Hotkey.h".
 
+set(NATIVE_TOOLS_DIR ${PROJECT_BINARY_DIR}/native)
+set(FLASH_BUILDER ${NATIVE_TOOLS_DIR}/bin/FlashBuilder)
+
 function(quarvel_sources result)
   set(patterns)
   foreach(folder ${ARGN})
@@ -87,7 +90,7 @@ endfunction()
 #
 # <name>.rom in the current build folder: the reset code and a boot volume with these files, in this order.
 function(quarvel_flash name)
-  if(NOT QUARVEL_BUILD STREQUAL "firmware" OR NOT TARGET Reset.efi)
+  if(NOT QUARVEL_BUILD STREQUAL "firmware")
     return()
   endif()
   foreach(file ${ARGN})

@@ -1,0 +1,114 @@
+// From the reset vector to C++: real mode, protected mode, then long mode with the low 4 GiB mapped one to one.
+
+#include "Reset/Layout.h"
+
+#define CR0_PROTECTED_MODE (1 << 0)
+#define CR0_NUMERIC_ERROR (1 << 5)
+#define CR0_PAGING (1 << 31)
+#define CR4_PAE (1 << 5)
+#define MSR_EFER 0xC0000080
+#define EFER_LONG_MODE (1 << 8)
+
+// Present, writable, and already accessed and dirty, which spares the processor writing those bits.
+#define PAGE_TABLE 0x023
+#define PAGE_2_MIB 0x0E3
+
+#define MAP_LEVEL_4 RESET_PAGE_TABLES
+#define DIRECTORY_POINTERS (RESET_PAGE_TABLES + 0x1000)
+#define DIRECTORIES (RESET_PAGE_TABLES + 0x2000)
+
+#define STACK_FILL 0x5AA55AA5
+
+        .text
+
+// The code segment is based at 0xFFFF0000 until the first far jump.
+        .code16
+        .globl ResetEntry
+ResetEntry:
+        cli
+        cld
+        movl $gResetGdtr, %ebx
+        lgdtl %cs:(%bx)
+        // Writing all of CR0 also turns the caches on.
+        movl $(CR0_PROTECTED_MODE | CR0_NUMERIC_ERROR), %eax
+        movl %eax, %cr0
+        ljmpl $(Code32 - Gdt), $ProtectedMode
+
+        .code32
+ProtectedMode:
+        movl $(Data - Gdt), %eax
+        movl %eax, %ds
+        movl %eax, %es
+        movl %eax, %fs
+        movl %eax, %gs
+        movl %eax, %ss
+
+        // A warm reset leaves memory as it was, so the two upper tables are cleared first.
+        movl $MAP_LEVEL_4, %edi
+        movl $((DIRECTORIES - MAP_LEVEL_4) / 4), %ecx
+        xorl %eax, %eax
+        rep stosl
+        movl $(DIRECTORY_POINTERS + PAGE_TABLE), MAP_LEVEL_4
+        .irp Index, 0, 1, 2, 3
+        movl $(DIRECTORIES + \Index * 0x1000 + PAGE_TABLE), DIRECTORY_POINTERS + \Index * 8
+        .endr
+
+        movl $PAGE_2_MIB, %eax
+1:      movl %eax, (%edi)
+        movl $0, 4(%edi)
+        addl $8, %edi
+        addl $0x200000, %eax
+        jnc 1b
+
+        movl $MAP_LEVEL_4, %eax
+        movl %eax, %cr3
+        movl $CR4_PAE, %eax
+        movl %eax, %cr4
+        movl $MSR_EFER, %ecx
+        rdmsr
+        orl $EFER_LONG_MODE, %eax
+        wrmsr
+        movl %cr0, %eax
+        orl $CR0_PAGING, %eax
+        movl %eax, %cr0
+        ljmpl $(Code64 - Gdt), $LongMode
+
+        .code64
+LongMode:
+        movl $TEMPORARY_STACK_BASE, %edi
+        movl $(TEMPORARY_STACK_SIZE / 8), %ecx
+        movabsq $(STACK_FILL << 32 | STACK_FILL), %rax
+        rep stosq
+        // Leave the 32 bytes that a callee may use above its return address.
+        leaq -32(%rdi), %rsp
+        call ResetMain
+
+// TemporaryRamMigration(PeiServices, TemporaryMemoryBase, PermanentMemoryBase, CopySize) returns on the copied stack.
+        .globl TemporaryRamMigration
+TemporaryRamMigration:
+        pushq %rsi
+        pushq %rdi
+        movq %rdx, %rsi
+        movq %r8, %rdi
+        leaq 7(%r9), %rcx
+        shrq $3, %rcx
+        rep movsq
+        subq %rdx, %r8
+        addq %r8, %rsp
+        popq %rdi
+        popq %rsi
+        xorl %eax, %eax
+        ret
+
+// The accessed bits are set already: under KVM the processor faults when it tries to set one in the flash.
+        .section .rdata, "dr"
+        .balign 8
+Gdt:    .quad 0
+Code32: .quad 0x00CF9B000000FFFF
+Data:   .quad 0x00CF93000000FFFF
+Code64: .quad 0x00AF9B000000FFFF
+
+        .globl gResetGdtr
+gResetGdtr:
+        .word gResetGdtr - Gdt - 1
+        .quad Gdt

@@ -1,0 +1,88 @@
+// The first C++ to run: it brings the boot volume into RAM and hands over to the PEI foundation. It runs from the
+// flash, so it has no writable globals.
+
+#include <IndustryStandard/PeImage.h>
+#include <Library/ByteReader.h>
+#include <Library/CpuLib.h>
+#include <Library/DebugLib.h>
+#include <Library/FirmwareVolumeLib.h>
+#include <Ppi/TemporaryRamSupport.h>
+
+#include "Reset/Layout.h"
+
+extern "C" {
+extern const X86_TABLE_REGISTER gResetGdtr;
+EFI_STATUS TemporaryRamMigration(EFI_PEI_SERVICES** PeiServices, EFI_PHYSICAL_ADDRESS TemporaryMemoryBase,
+                                 EFI_PHYSICAL_ADDRESS PermanentMemoryBase, UINTN CopySize);
+}
+
+namespace {
+
+constexpr EFI_PEI_TEMPORARY_RAM_SUPPORT_PPI MIGRATION_PPI{TemporaryRamMigration};
+constexpr EFI_PEI_PPI_DESCRIPTOR PPI_LIST[] = {
+    {EFI_PEI_PPI_DESCRIPTOR_PPI | EFI_PEI_PPI_DESCRIPTOR_TERMINATE_LIST, &MIGRATION_PPI.Guid, &MIGRATION_PPI},
+};
+
+struct DESCRIPTOR_TABLES {
+  UINT64 Gdt[4];
+  // PEI keeps its services pointer in the eight bytes below the IDT.
+  UINT64 PeiServicesSlot;
+  // No gate is present: PEI runs with interrupts off.
+  UINT64 Idt[32][2];
+};
+
+void MoveDescriptorTablesToRam() {
+  DESCRIPTOR_TABLES& Tables = *PointerTo<DESCRIPTOR_TABLES>(RESET_DESCRIPTOR_TABLES);
+  ClearMem(&Tables, sizeof(Tables));
+  CopyMem(Tables.Gdt, PointerTo(gResetGdtr.Base), sizeof(Tables.Gdt));
+
+  const X86_TABLE_REGISTER Gdtr{sizeof(Tables.Gdt) - 1, AddressOf(Tables.Gdt)};
+  const X86_TABLE_REGISTER Idtr{sizeof(Tables.Idt) - 1, AddressOf(Tables.Idt)};
+  X86WriteGdtr(&Gdtr);
+  X86WriteIdtr(&Idtr);
+}
+
+// The used part ends in erased bytes, at which every search stops; the memory behind it is never looked at.
+const EFI_FIRMWARE_VOLUME_HEADER& CopyBootVolume() {
+  const FLASH_TRAILER& Trailer = *PointerTo<const FLASH_TRAILER>(FLASH_TRAILER_ADDRESS);
+  DEBUG(ERRLVL_INFO, "Quarvel: boot volume of %,d bytes at 0x%08X\n", Trailer.VolumeUsedSize, BOOT_VOLUME_BASE);
+  CopyMem(PointerTo(BOOT_VOLUME_BASE), PointerTo(Trailer.VolumeAddress), Trailer.VolumeUsedSize);
+  return *PointerTo<EFI_FIRMWARE_VOLUME_HEADER>(BOOT_VOLUME_BASE);
+}
+
+// The flash builder has relocated the foundation to where it lies in the volume.
+EFI_PEI_CORE_ENTRY_POINT FindFoundation(const EFI_FIRMWARE_VOLUME_HEADER& Volume) {
+  for (const EFI_FFS_FILE_HEADER& File : FilesOf(Volume, EFI_FV_FILETYPE_PEI_CORE)) {
+    const Bytes Image = FfsSectionFind(File, EFI_SECTION_PE32).value_or(Bytes{});
+    ByteReader Reader{Image};
+    Reader.Seek(Reader.Read<IMAGE_DOS_HEADER>().PeHeaderOffset);
+    if (const auto* Headers = Reader.View<IMAGE_NT_HEADERS64>()) {
+      return reinterpret_cast<EFI_PEI_CORE_ENTRY_POINT>(AddressOf(Image.data()) + Headers->AddressOfEntryPoint);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" void ResetMain() {
+  MoveDescriptorTablesToRam();
+
+  // It lies on the temporary stack, and so moves to permanent memory with it.
+  const EFI_SEC_PEI_HAND_OFF HandOff{
+      .DataSize = sizeof(HandOff),
+      .BootFirmwareVolumeBase = BOOT_VOLUME_BASE,
+      .BootFirmwareVolumeSize = BOOT_VOLUME_SIZE,
+      .TemporaryRamBase = TEMPORARY_STACK_BASE,
+      .TemporaryRamSize = TEMPORARY_STACK_SIZE + TEMPORARY_HEAP_SIZE,
+      .PeiTemporaryRamBase = TEMPORARY_STACK_BASE + TEMPORARY_STACK_SIZE,
+      .PeiTemporaryRamSize = TEMPORARY_HEAP_SIZE,
+      .StackBase = TEMPORARY_STACK_BASE,
+      .StackSize = TEMPORARY_STACK_SIZE,
+  };
+  if (const EFI_PEI_CORE_ENTRY_POINT Foundation = FindFoundation(CopyBootVolume())) {
+    Foundation(&HandOff, PPI_LIST);
+  }
+  DEBUG(ERRLVL_ERROR, "Quarvel: the boot volume has no PEI foundation\n");
+  CpuSpinForever();
+}
