@@ -10,7 +10,9 @@ namespace Flash {
 
 using Blob = std::vector<UINT8>;
 
-inline void Append(Blob& Target, Bytes Data) { Target.insert(Target.end(), Data.begin(), Data.end()); }
+inline void Append(Blob& Target, Bytes Data) {
+  Target.insert(Target.end(), Data.begin(), Data.end());
+}
 
 // A section gets the longer header when it needs it.
 Blob Section(EFI_SECTION_TYPE Type, Bytes Data);

@@ -29,8 +29,8 @@ constexpr UINT8 ERASED_FLASH = 0xFF;
 constexpr UINT8 NEAR_JUMP = 0xE9;
 
 const std::map<std::string, EFI_FV_FILETYPE> FILE_TYPES = {
-    {"pei-core", EFI_FV_FILETYPE_PEI_CORE}, {"peim", EFI_FV_FILETYPE_PEIM},
-    {"dxe-core", EFI_FV_FILETYPE_DXE_CORE}, {"driver", EFI_FV_FILETYPE_DRIVER},
+    {"pei-core", EFI_FV_FILETYPE_PEI_CORE},     {"peim", EFI_FV_FILETYPE_PEIM},
+    {"dxe-core", EFI_FV_FILETYPE_DXE_CORE},     {"driver", EFI_FV_FILETYPE_DRIVER},
     {"runtime-driver", EFI_FV_FILETYPE_DRIVER}, {"application", EFI_FV_FILETYPE_APPLICATION},
     {"raw", EFI_FV_FILETYPE_FREEFORM},
 };
@@ -130,7 +130,8 @@ class BootVolume {
     for (const EFI_FFS_FILE_HEADER& File : FilesOf(Header, EFI_FV_FILETYPE_PEI_CORE)) {
       const Bytes Image = FfsSectionFind(File, EFI_SECTION_PE32).value();
       const UINTN Offset = Image.data() - Volume.data();
-      const EFI_STATUS Status = PeCoffImageRebase(std::span{Volume}.subspan(Offset, Image.size()), BOOT_VOLUME_BASE + Offset);
+      const EFI_STATUS Status =
+          PeCoffImageRebase(std::span{Volume}.subspan(Offset, Image.size()), BOOT_VOLUME_BASE + Offset);
       Require(!EFI_ERROR(Status), "cannot relocate the PEI foundation");
     }
   }

@@ -7,12 +7,12 @@
 inline constexpr UINT16 CMOS_INDEX_PORT = 0x70;
 inline constexpr UINT16 CMOS_DATA_PORT = 0x71;
 
-inline UINT8 CmosRead8(UINT8 Index) {
+inline UINT8 CmosByteRead(UINT8 Index) {
   PortWrite8(CMOS_INDEX_PORT, Index);
   return PortRead8(CMOS_DATA_PORT);
 }
 
-inline UINT8 CmosWrite8(UINT8 Index, UINT8 Value) {
+inline UINT8 CmosByteWrite(UINT8 Index, UINT8 Value) {
   PortWrite8(CMOS_INDEX_PORT, Index);
   return PortWrite8(CMOS_DATA_PORT, Value);
 }
