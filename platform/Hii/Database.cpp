@@ -228,9 +228,9 @@ constinit const EFI_HII_DATABASE_PROTOCOL gDatabase = {
     .ExportPackageLists = ExportPackageLists,
     .RegisterPackageNotify = RegisterPackageNotify,
     .UnregisterPackageNotify = UnregisterPackageNotify,
-    .FindKeyboardLayouts = UNSUPPORTED,
-    .GetKeyboardLayout = UNSUPPORTED,
-    .SetKeyboardLayout = UNSUPPORTED,
+    .FindKeyboardLayouts = Unsupported,
+    .GetKeyboardLayout = Unsupported,
+    .SetKeyboardLayout = Unsupported,
     .GetPackageListHandle = GetPackageListHandle,
 };
 

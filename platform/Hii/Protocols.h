@@ -11,7 +11,4 @@ extern const EFI_HII_DATABASE_PROTOCOL gDatabase;
 extern const EFI_HII_STRING_PROTOCOL gStrings;
 extern const EFI_HII_CONFIG_ROUTING_PROTOCOL gRouting;
 
-// Stands in for any member that nothing here needs.
-inline constexpr auto UNSUPPORTED = [](auto... /*Arguments*/) { return EFI_UNSUPPORTED; };
-
 }  // namespace Hii

@@ -148,9 +148,9 @@ EFI_STATUS GetAltConfig(Self* /*This*/, const CHAR16* ConfigResp, const EFI_GUID
 }  // namespace
 
 constinit const EFI_HII_CONFIG_ROUTING_PROTOCOL gRouting = {
-    .ExtractConfig = UNSUPPORTED,
-    .ExportConfig = UNSUPPORTED,
-    .RouteConfig = UNSUPPORTED,
+    .ExtractConfig = Unsupported,
+    .ExportConfig = Unsupported,
+    .RouteConfig = Unsupported,
     .BlockToConfig = BlockToConfig,
     .ConfigToBlock = ConfigToBlock,
     .GetAltConfig = GetAltConfig,

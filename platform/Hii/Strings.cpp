@@ -116,7 +116,7 @@ constinit const EFI_HII_STRING_PROTOCOL gStrings = {
     .GetString = GetString,
     .SetString = SetString,
     .GetLanguages = GetLanguages,
-    .GetSecondaryLanguages = UNSUPPORTED,
+    .GetSecondaryLanguages = Unsupported,
 };
 
 }  // namespace Hii
