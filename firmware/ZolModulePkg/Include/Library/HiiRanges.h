@@ -9,6 +9,8 @@
 #include <Uefi/Hii.h>
 #include <Uefi/Ifr.h>
 
+#include <optional>
+
 // One record whose length has been checked: it holds at least its header.
 template <typename HeaderType>
 struct HiiRecord {
@@ -111,4 +113,20 @@ inline HiiPackages PackagesOf(const EFI_HII_PACKAGE_LIST_HEADER& List) {
 // The opcodes of a forms package; a package of any other type has none.
 inline IfrOps OpCodesOf(HiiPackage Package) {
   return IfrOps{Package.Type() == EFI_HII_PACKAGE_FORMS ? Package.Body() : Bytes{}};
+}
+
+// The class GUIDs of a FORM_SET opcode. Nothing when the opcode is of another kind, or too short for its fields.
+inline std::optional<std::span<const EFI_GUID>> FormSetClassesOf(IfrOp Op) {
+  if (Op.As<EFI_IFR_FORM_SET>() == nullptr) {
+    return std::nullopt;
+  }
+  const Bytes Tail = Op.After<EFI_IFR_FORM_SET>();
+  if (Tail.empty()) {
+    return std::span<const EFI_GUID>{};
+  }
+  const UINTN Count = Tail.front() & EFI_IFR_CLASS_GUID_COUNT_MASK;
+  if (!RangeFits(1, Count * sizeof(EFI_GUID), Tail.size())) {
+    return std::nullopt;
+  }
+  return std::span{reinterpret_cast<const EFI_GUID*>(Tail.data() + 1), Count};
 }

@@ -1,0 +1,128 @@
+// SendForm: laying out the screen, and showing the form sets of a list of handles one after another.
+#include "LorimelDxe/Browser/Context.h"
+#include "LorimelDxe/Browser/Control.h"
+#include "LorimelDxe/Browser/FormBrowser.h"
+#include "LorimelDxe/Browser/Texts.h"
+#include "LorimelDxe/Display/BrowseLoop.h"
+#include "LorimelDxe/FormSet/Load.h"
+#include "LorimelDxe/FormSet/Retained.h"
+
+#include <Library/ServiceTables.h>
+#include <Protocol/SimpleTextOutput.h>
+
+namespace Lorimel {
+namespace {
+
+constexpr UINTN BASE_FOOTER_ROWS = 4;
+constexpr UINTN HOT_KEYS_PER_ROW = 3;
+
+// The screen has three columns, for prompts, values and help. The prompts take a little from the help.
+constexpr UINTN SCREEN_COLUMN_COUNT = 3;
+constexpr UINT16 PROMPT_EXTRA_WIDTH = 3;
+
+// The title or banner, the scroll marks, the status bar and the smallest menu.
+constexpr UINTN MIN_ROWS_BESIDE_FOOTER = 11;
+
+constexpr UINTN PLAIN_ATTRIBUTE = EFI_LIGHTGRAY | EFI_BACKGROUND_BLACK;
+
+bool IsUsable(const EFI_SCREEN_DESCRIPTOR& Area, const EFI_SCREEN_DESCRIPTOR& Console) {
+  return Area.RightColumn <= Console.RightColumn && Area.BottomRow <= Console.BottomRow &&
+         RangeFits(Area.LeftColumn, SCREEN_COLUMN_COUNT, Area.RightColumn) &&
+         RangeFits(Area.TopRow, gFooterRows + MIN_ROWS_BESIDE_FOOTER, Area.BottomRow);
+}
+
+EFI_STATUS LayOutScreen(const EFI_SCREEN_DESCRIPTOR* Wanted) {
+  gFooterRows = BASE_FOOTER_ROWS + gKeyBindingList.Records().Count() / HOT_KEYS_PER_ROW;
+
+  EFI_SCREEN_DESCRIPTOR Console{};
+  RETURN_IF_ERROR(
+      gST->ConOut->QueryMode(gST->ConOut, gST->ConOut->Mode->Mode, &Console.RightColumn, &Console.BottomRow));
+  if (Wanted != nullptr && !IsUsable(*Wanted, Console)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  gScreenArea = Wanted != nullptr ? *Wanted : Console;
+
+  gOptionWidth = static_cast<UINT16>((gScreenArea.RightColumn - gScreenArea.LeftColumn) / SCREEN_COLUMN_COUNT);
+  gPromptWidth = gOptionWidth + PROMPT_EXTRA_WIDTH;
+  gHelpBlockWidth = gOptionWidth - std::min(gOptionWidth, PROMPT_EXTRA_WIDTH);
+  return EFI_SUCCESS;
+}
+
+// Parses the selection's target form set and shows it, until the user leaves it or it has to be parsed again.
+EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
+  Selection.NextAction = SELECTION_ACTION_NONE;
+  FormSetPtr FormSet;
+  RETURN_IF_ERROR(FormSetLoad(Selection.HiiHandle, Selection.TargetFormSetGuid, FormSet, true));
+  if (FormSet->Forms.Empty()) {
+    return EFI_SUCCESS;
+  }
+
+  // An outer level may have its own parse of the same form set; the one that this level showed last goes before it.
+  if (EarlierParseOf(*FormSet) == nullptr) {
+    gRetainedFormSet = RetainedFormSetFind(Selection.HiiHandle, &FormSet->FormSetGuid);
+  }
+  Selection.ShownFormSet = FormSet.get();
+  Selection.ShownForm = nullptr;
+  Selection.ChosenStatement = nullptr;
+
+  gActiveSelection = &Selection;
+  const EFI_STATUS Status = RunFormBrowserLoop(Selection);
+  gActiveSelection = nullptr;
+
+  // The loop has handed the form set to the retained list, unless it failed before that.
+  if (gRetainedFormSet == FormSet.get()) {
+    gRetainedFormSet = FormSet.release();
+  }
+  return Status;
+}
+
+EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId) {
+  BROWSER_SELECTION Selection{.HiiHandle = Handle, .TargetFormSetGuid = EFI_HII_PLATFORM_SETUP_FORMSET_GUID};
+  if (FormSetGuid != nullptr) {
+    Selection.TargetFormSetGuid = *FormSetGuid;
+    Selection.TargetFormId = FormId;
+  }
+
+  EFI_STATUS Status = EFI_SUCCESS;
+  do {
+    Status = LoadAndShowFormSet(Selection);
+  } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_RELOAD_FORMSET);
+
+  // A form set with changes stays, for a later call or for the save reminder.
+  FORMSET_RECORD* Shown = std::exchange(gRetainedFormSet, nullptr);
+  if (Shown != nullptr && !FormSetHasPendingChanges(*Shown)) {
+    RetainedFormSetRelease(*Shown);
+  }
+  return Status;
+}
+
+}  // namespace
+
+EFI_STATUS SendForm(const EFI_FORM_BROWSER2_PROTOCOL* /*This*/, const EFI_HII_HANDLE* Handles, UINTN HandleCount,
+                    const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId, const EFI_SCREEN_DESCRIPTOR* ScreenDimensions,
+                    EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  BrowserContextPush();
+  const ScopeExit Pop{BrowserContextPop};
+  gRetainedFormSet = nullptr;
+  gActiveSelection = nullptr;
+  gSystemResetNeeded = false;
+  RETURN_IF_ERROR(LayOutScreen(ScreenDimensions));
+
+  LoadBrowserTexts();
+  gST->ConOut->SetAttribute(gST->ConOut, PLAIN_ATTRIBUTE);
+
+  EFI_STATUS Status = EFI_SUCCESS;
+  for (EFI_HII_HANDLE Handle : std::span{Handles, HandleCount}) {
+    Status = ShowHandle(Handle, FormSetGuid, FormId);
+  }
+  if (ActionRequest != nullptr) {
+    *ActionRequest = gSystemResetNeeded ? EFI_BROWSER_ACTION_REQUEST_RESET : EFI_BROWSER_ACTION_REQUEST_NONE;
+  }
+
+  FreeBrowserTexts();
+  gST->ConOut->SetAttribute(gST->ConOut, PLAIN_ATTRIBUTE);
+  gST->ConOut->ClearScreen(gST->ConOut);
+  return Status;
+}
+
+}  // namespace Lorimel

@@ -1,0 +1,32 @@
+// Finding a form set in the HII database and turning it into records.
+#pragma once
+
+#include "LorimelDxe/FormSet/Records.h"
+
+namespace Lorimel {
+
+inline constexpr UINTN FORMSET_KIND_PLATFORM_SETUP = 0x01;  // has the footer box
+inline constexpr UINTN FORMSET_KIND_FRONT_PAGE = 0x02;      // has banners for a title, and Esc does not leave it
+
+// How the form set that was loaded for showing is to be shown.
+inline UINTN gFormSetKindBits = 0;
+inline bool gHotKeysEnabled = false;
+inline EFI_HII_HANDLE gBannerHiiHandle = nullptr;  // holds the strings of gBannerData
+
+// Copies the IFR from the first matching FORM_SET opcode to the end of its package. FormSetGuid names a form set or a
+// class, or is zero for any, and receives the GUID of the form set found. Lengths that do not fit their containers give
+// invalid-parameter.
+EFI_STATUS FormSetIfrFind(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, PoolBuffer& Data);
+
+// Finds and parses a form set; its values are not loaded yet. UpdateGlobals sets the three globals above.
+EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetPtr& FormSet, bool UpdateGlobals);
+
+PoolVector<EFI_HII_HANDLE> AllHiiHandles();
+
+// The first package list that the driver registered, or null.
+EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle);
+
+// The device path that a form spells in hexadecimal digits; without a block unless they make a whole path.
+PoolBuffer DevicePathFromHexText(const CHAR16* Text);
+
+}  // namespace Lorimel

@@ -1,0 +1,209 @@
+// The sources of a question's default, and the walks that apply defaults at each scope.
+#include "LorimelDxe/Values/Defaults.h"
+
+#include "LorimelDxe/Expression/Evaluate.h"
+#include "LorimelDxe/FormSet/Load.h"
+#include "LorimelDxe/FormSet/Retained.h"
+#include "LorimelDxe/Values/Initial.h"
+#include "LorimelDxe/Values/Options.h"
+#include "LorimelDxe/Values/Question.h"
+
+namespace Lorimel {
+namespace {
+
+// Runs of default store ids, and the callback action for the first of each.
+struct DEFAULT_CLASS {
+  EFI_DEFAULT_ID FirstId;
+  EFI_DEFAULT_ID LastId;
+  EFI_BROWSER_ACTION FirstAction;
+};
+
+constexpr DEFAULT_CLASS DEFAULT_CLASSES[] = {
+    {EFI_HII_DEFAULT_CLASS_STANDARD, EFI_HII_DEFAULT_CLASS_SAFE, EFI_BROWSER_ACTION_DEFAULT_STANDARD},
+    {0x4000, 0x4FFF, 0x2000},  // the platform's
+    {0x8000, 0x8FFF, 0x3000},  // the hardware's
+    {0xC000, 0xCFFF, 0x4000},  // the firmware's
+};
+
+// The sources
+
+bool TakeDriverDefault(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId) {
+  const auto Action = DefaultIdToAction(DefaultId);
+  if (Action && Question.WantsCallback() && !EFI_ERROR(QuestionCallback(FormSet, Question, *Action))) {
+    return true;
+  }
+  return !EFI_ERROR(AltConfigDefaultGet(FormSet, Question, DefaultId));
+}
+
+EFI_STATUS TakeDefaultRecord(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question,
+                             const QUESTION_DEFAULT_RECORD& Default) {
+  if (Default.ValueExpr != nullptr) {
+    RETURN_IF_ERROR(EvaluateIfrExpression(FormSet, &Form, *Default.ValueExpr));
+  } else if (Default.Value.IsBuffer() && Question.HoldsList()) {
+    // Only an expression can give the bytes of a list.
+    return EFI_SUCCESS;
+  }
+  const BROWSER_VALUE& Value = Default.ValueExpr != nullptr ? Default.ValueExpr->Result : Default.Value;
+  return Value.IsString() && !Question.HoldsText() ? EFI_INVALID_PARAMETER
+                                                   : QuestionValueAssign(FormSet, Question, Value);
+}
+
+// Options and check boxes have a flag for the standard and for the manufacturing default; other stores have none.
+UINT8 FlagFor(EFI_DEFAULT_ID DefaultId, UINT8 Standard, UINT8 Manufacturing) {
+  if (DefaultId == EFI_HII_DEFAULT_CLASS_STANDARD) {
+    return Standard;
+  }
+  return DefaultId == EFI_HII_DEFAULT_CLASS_MANUFACTURING ? Manufacturing : 0;
+}
+
+EFI_STATUS DefaultOneOf(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId) {
+  const UINT8 Flag = FlagFor(DefaultId, EFI_IFR_OPTION_DEFAULT, EFI_IFR_OPTION_DEFAULT_MFG);
+  const ONE_OF_OPTION_RECORD* Chosen = Question.Options.Find(
+      [=](const auto& Option) { return (Option.OptionFlags & Flag) != 0 && OptionIsVisible(Option); });
+  if (Chosen == nullptr && OptionForValueFind(Question, Question.HiiValue) == nullptr) {
+    Chosen = Question.Options.Find(OptionIsVisible);
+  }
+  return Chosen != nullptr ? QuestionValueAssign(FormSet, Question, Chosen->Value) : EFI_NOT_FOUND;
+}
+
+EFI_STATUS DefaultCheckBox(STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId) {
+  const UINT8 Flag = FlagFor(DefaultId, EFI_IFR_CHECKBOX_DEFAULT, EFI_IFR_CHECKBOX_DEFAULT_MFG);
+  if (Flag == 0) {
+    return EFI_NOT_FOUND;
+  }
+  Question.HiiValue = BooleanValue((Question.OpcodeFlags & Flag) != 0);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DefaultNumeric(STATEMENT_RECORD& Question) {
+  const UINT64 Number = Question.HiiValue.Number();
+  if (Number >= Question.RangeMin && Number <= Question.RangeMax) {
+    return EFI_NOT_FOUND;
+  }
+  Question.HiiValue.Value.u64 = Question.RangeMin;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DefaultOrderedList(STATEMENT_RECORD& List) {
+  if (List.Options.Empty()) {
+    return EFI_NOT_FOUND;
+  }
+  UINTN Index = 0;
+  for (const ONE_OF_OPTION_RECORD& Option : List.Options) {
+    if (OptionIsVisible(Option)) {
+      ListElementSet(List, Index++, Option.Value.Number());
+    }
+  }
+  // What is left of the former order would repeat an element.
+  while (Index < List.MaxContainers) {
+    ListElementSet(List, Index++, 0);
+  }
+  return EFI_SUCCESS;
+}
+
+// The walks
+
+struct DEFAULTS_REQUEST {
+  EFI_DEFAULT_ID DefaultId;
+  DEFAULT_TARGET Target;
+  const STORAGE_RECORD* Storage;
+  bool RetrieveFirst;
+
+  bool Covers(const STATEMENT_RECORD& Question) const {
+    return Target == DEFAULT_TARGET_ALL || Question.Storage == (Target == DEFAULT_TARGET_STORAGE ? Storage : nullptr);
+  }
+};
+
+void ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULTS_REQUEST& Request) {
+  for (STATEMENT_RECORD& Question : Form.Statements) {
+    if (!Request.Covers(Question) || EvaluateConditionList(Question.Expression, FormSet, &Form) == ConditionDisable) {
+      continue;
+    }
+    const bool Retrieved = Request.RetrieveFirst && !EFI_ERROR(SendRetrieveCallback(FormSet, Question));
+    const bool HasValue = Retrieved || !EFI_ERROR(QuestionDefaultGet(FormSet, Form, Question, Request.DefaultId));
+    if (HasValue && Question.HasEditCopy()) {
+      QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT);
+      Form.PendingChanges = true;
+    }
+  }
+}
+
+void ApplyToFormSet(FORMSET_RECORD& FormSet, const DEFAULTS_REQUEST& Request) {
+  for (FORM_RECORD& Form : FormSet.Forms) {
+    ApplyToForm(FormSet, Form, Request);
+  }
+}
+
+void RetainFirstFormSetOf(EFI_HII_HANDLE HiiHandle) {
+  EFI_GUID AnyFormSet{};
+  FormSetPtr FormSet;
+  if (EFI_ERROR(FormSetLoad(HiiHandle, AnyFormSet, FormSet, false)) || FormSet->Forms.Empty()) {
+    return;
+  }
+  FormSetSettingsInit(*FormSet);
+  if (!EFI_ERROR(FormSetValuesLoad(nullptr, *FormSet))) {
+    gRetainedFormSetList.Append(*FormSet.release());
+  }
+}
+
+void ApplyToSystem(const DEFAULTS_REQUEST& Request) {
+  const RetainedFormSetsPin Pin;
+  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+    if (RetainedFormSetFind(HiiHandle) == nullptr) {
+      RetainFirstFormSetOf(HiiHandle);
+    }
+  }
+  for (FORMSET_RECORD& FormSet : gRetainedFormSetList) {
+    if (!FormSet.ReleaseDue) {
+      ApplyToFormSet(FormSet, Request);
+    }
+  }
+}
+
+}  // namespace
+
+EFI_STATUS DefaultsApply(FORMSET_RECORD* FormSet, FORM_RECORD* Form, EFI_DEFAULT_ID DefaultId, SETTING_SCOPE Scope,
+                         DEFAULT_TARGET Target, const STORAGE_RECORD* Storage, bool RetrieveFirst) {
+  if (Target > DEFAULT_TARGET_ALL || (Target == DEFAULT_TARGET_STORAGE && Storage == nullptr)) {
+    return EFI_UNSUPPORTED;
+  }
+  const DEFAULTS_REQUEST Request{DefaultId, Target, Storage, RetrieveFirst};
+  switch (Scope) {
+    case SCOPE_FORM: ApplyToForm(*FormSet, *Form, Request); break;
+    case SCOPE_FORMSET: ApplyToFormSet(*FormSet, Request); break;
+    case SCOPE_SYSTEM: ApplyToSystem(Request); break;
+    default: return EFI_UNSUPPORTED;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS QuestionDefaultGet(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question,
+                              EFI_DEFAULT_ID DefaultId) {
+  if (Question.QuestionId == 0) {
+    return EFI_NOT_FOUND;
+  }
+  if (TakeDriverDefault(FormSet, Question, DefaultId)) {
+    return EFI_SUCCESS;
+  }
+  if (const auto* Default = Question.Defaults.Find([=](const auto& Entry) { return Entry.DefaultId == DefaultId; })) {
+    return TakeDefaultRecord(FormSet, Form, Question, *Default);
+  }
+  switch (Question.Operand) {
+    case EFI_IFR_ONE_OF_OP: return DefaultOneOf(FormSet, Question, DefaultId);
+    case EFI_IFR_CHECKBOX_OP: return DefaultCheckBox(Question, DefaultId);
+    case EFI_IFR_NUMERIC_OP: return DefaultNumeric(Question);
+    case EFI_IFR_ORDERED_LIST_OP: return DefaultOrderedList(Question);
+    default: return EFI_NOT_FOUND;
+  }
+}
+
+std::optional<EFI_BROWSER_ACTION> DefaultIdToAction(EFI_DEFAULT_ID DefaultId) {
+  for (const DEFAULT_CLASS& Class : DEFAULT_CLASSES) {
+    if (DefaultId >= Class.FirstId && DefaultId <= Class.LastId) {
+      return Class.FirstAction + DefaultId - Class.FirstId;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace Lorimel

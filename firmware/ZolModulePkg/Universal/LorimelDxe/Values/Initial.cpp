@@ -1,0 +1,62 @@
+// Filling the storages and the questions of a form set that is about to be shown.
+#include "LorimelDxe/Values/Initial.h"
+
+#include "LorimelDxe/Display/BrowseLoop.h"
+#include "LorimelDxe/FormSet/Retained.h"
+#include "LorimelDxe/Values/Defaults.h"
+#include "LorimelDxe/Values/Question.h"
+
+namespace Lorimel {
+namespace {
+
+// This holds even when nothing is pending: a page that has just rebuilt its forms has written its values only there.
+bool TakeOverStorage(STORAGE_RECORD& Storage, const FORMSET_RECORD* Earlier) {
+  const STORAGE_RECORD* Former = Earlier != nullptr ? FindStorageById(*Earlier, Storage.VarStoreId) : nullptr;
+  return Former != nullptr && !EFI_ERROR(StorageCopyFrom(Storage, *Former));
+}
+
+void LoadOrDefaultStorage(FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
+  if (EFI_ERROR(StorageLoad(FormSet, Storage))) {
+    DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET, DEFAULT_TARGET_STORAGE, &Storage,
+                  true);
+  }
+  StorageSyncCopies(Storage, SyncDirection::EditToSaved);
+}
+
+}  // namespace
+
+void FormSetSettingsInit(FORMSET_RECORD& FormSet) {
+  DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET, DEFAULT_TARGET_UNSTORED, nullptr,
+                true);
+
+  const FORMSET_RECORD* Earlier = EarlierParseOf(FormSet);
+  for (STORAGE_RECORD& Storage : FormSet.Storages) {
+    if (!TakeOverStorage(Storage, Earlier)) {
+      LoadOrDefaultStorage(FormSet, Storage);
+    }
+  }
+  for (FORM_RECORD& Form : FormSet.Forms) {
+    const FORM_RECORD* Former = Earlier != nullptr ? FindFormById(*Earlier, Form.FormId) : nullptr;
+    Form.PendingChanges = Former != nullptr && Former->PendingChanges;
+  }
+}
+
+EFI_STATUS FormValuesLoad(BROWSER_SELECTION* Selection, FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
+  for (STATEMENT_RECORD& Question : Form.Statements) {
+    RETURN_IF_ERROR(QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_EDIT));
+    QuestionTextPublish(FormSet, Question);
+    if (Selection != nullptr && Question.WantsCallback()) {
+      RunQuestionCallbacks(*Selection, &Question, EFI_BROWSER_ACTION_RETRIEVE, true);
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FormSetValuesLoad(BROWSER_SELECTION* Selection, FORMSET_RECORD& FormSet) {
+  for (FORM_RECORD& Form : FormSet.Forms) {
+    RETURN_IF_ERROR(FormValuesLoad(Selection, FormSet, Form));
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace Lorimel
