@@ -134,7 +134,7 @@ void StartHostCore(const HOST_CORE_OPTIONS& Options) {
   mLowMemory = Options.LowMemory;
   MapMemory(LOWEST_ADDRESS, 640_KiB);
   MapMemory(1_MiB, mLowMemory);
-  FormatHostVolume();
+  WriteHostVolume();
   DescribeMachine(Options);
   Core::Initialize(*mHandoff);
   HobListInit(gImageHandle, gST);

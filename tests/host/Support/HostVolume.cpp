@@ -1,22 +1,18 @@
 #include "Support/HostVolume.h"
 
-#include <Library/FirmwareVolumeLib.h>
 #include <Library/ProtocolLib.h>
 #include <Protocol/LoadedImage.h>
 
 #include <list>
 
+#include "Flash/VolumeBuilder.h"
+
 namespace {
 
 constexpr UINT32 FILE_ALIGNMENT = 512;
 
-UINT64 mUsed;
+Flash::VolumeBuilder mVolume;
 std::list<NativeEntry> mEntries;
-
-void Append(Bytes Data) {
-  std::ranges::copy(Data, PointerTo<UINT8>(HOST_VOLUME_BASE + mUsed));
-  mUsed += Data.size();
-}
 
 EFI_STATUS Enter(EFI_HANDLE Image, EFI_SYSTEM_TABLE* /*SystemTable*/, const NativeEntry* Entry) {
   return (*Entry)(Image);
@@ -39,29 +35,13 @@ struct [[gnu::packed]] IMAGE_HEADERS {
 
 }  // namespace
 
-void FormatHostVolume() {
-  mUsed = sizeof(EFI_FIRMWARE_VOLUME_HEADER) + sizeof(EFI_FV_BLOCK_MAP_ENTRY);
-  *PointerTo<EFI_FIRMWARE_VOLUME_HEADER>(HOST_VOLUME_BASE) = {.FileSystemGuid = EFI_FIRMWARE_FILE_SYSTEM2_GUID,
-                                                              .FvLength = HOST_VOLUME_SIZE,
-                                                              .Signature = EFI_FVH_SIGNATURE,
-                                                              .HeaderLength = static_cast<UINT16>(mUsed),
-                                                              .Revision = EFI_FVH_REVISION};
+void WriteHostVolume() {
+  std::ranges::copy(mVolume.Finish(HOST_VOLUME_SIZE), PointerTo<UINT8>(HOST_VOLUME_BASE));
 }
 
 void AddVolumeFile(const EFI_GUID& Name, EFI_FV_FILETYPE FileType, EFI_SECTION_TYPE SectionType, Bytes Data) {
-  const EFI_COMMON_SECTION_HEADER Section{static_cast<UINT32>(sizeof(Section) + Data.size()), SectionType};
-  EFI_FFS_FILE_HEADER File{Name,
-                           0,
-                           FFS_FIXED_CHECKSUM,
-                           FileType,
-                           0,
-                           static_cast<UINT32>(sizeof(File) + Section.Size),
-                           EFI_FILE_HEADER_CONSTRUCTION | EFI_FILE_HEADER_VALID | EFI_FILE_DATA_VALID};
-  File.HeaderChecksum = -FfsHeaderSum(File);
-  mUsed = AlignUp(mUsed, FFS_FILE_ALIGNMENT);
-  Append(BytesOf(File));
-  Append(BytesOf(Section));
-  Append(Data);
+  mVolume.Add({Name, FileType, Flash::Section(SectionType, Data)});
+  WriteHostVolume();
 }
 
 DevicePathPtr VolumeFilePath(const EFI_GUID& Name) {

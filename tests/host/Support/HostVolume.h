@@ -11,8 +11,8 @@
 inline constexpr UINT64 HOST_VOLUME_BASE = 8_MiB;
 inline constexpr UINT64 HOST_VOLUME_SIZE = 6_MiB;
 
-// StartHostCore does this.
-void FormatHostVolume();
+// Puts the volume into guest memory, which StartHostCore does first.
+void WriteHostVolume();
 
 // Appends a file of one section. A driver runs at the next gDS->Dispatch.
 void AddVolumeFile(const EFI_GUID& Name, EFI_FV_FILETYPE FileType, EFI_SECTION_TYPE SectionType, Bytes Data);
