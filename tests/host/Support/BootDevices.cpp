@@ -2,8 +2,8 @@
 
 #include <Guid/FileInfo.h>
 #include <Library/DebugLib.h>
-#include <Library/ProtocolLib.h>
 #include <Library/DevicePathLib.h>
+#include <Library/ProtocolLib.h>
 #include <Protocol/BlockIo.h>
 #include <Protocol/DriverBinding.h>
 #include <Protocol/LoadFile.h>
@@ -135,7 +135,8 @@ void OnConnect(const TestPath& Path, std::function<void(const EFI_DEVICE_PATH_PR
             return EFI_SUCCESS;
           },
   };
-  auto& Binding = KeepForever(Double<EFI_DRIVER_BINDING_PROTOCOL, SCRIPT>{Interface, {DeviceAt(Path), std::move(Start)}});
+  auto& Binding =
+      KeepForever(Double<EFI_DRIVER_BINDING_PROTOCOL, SCRIPT>{Interface, {DeviceAt(Path), std::move(Start)}});
   ASSERT_EFI_ERROR(InstallProtocols<EFI_DRIVER_BINDING_PROTOCOL>(Driver, &Binding));
   Binding.ImageHandle = Binding.DriverBindingHandle = Driver;
 }

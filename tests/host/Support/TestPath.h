@@ -3,6 +3,7 @@
 
 #include <Protocol/DevicePath.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ class TestPath {
     std::ranges::copy(BytesOf(DEVICE_PATH_END_NODE), std::ranges::copy(Nodes, Stored.begin()).out);
   }
   template <typename Layout>
-  TestPath(const Layout& Node) requires requires { Node.Header.Length; } : TestPath{BytesOf(Node)} {}
+  TestPath(const Layout& Node) requires requires {
+    Node.Header.Length;
+  } : TestPath{BytesOf(Node)} {
+  }
 
   // A null path gives an empty one.
   static TestPath Of(const EFI_DEVICE_PATH_PROTOCOL* Path);

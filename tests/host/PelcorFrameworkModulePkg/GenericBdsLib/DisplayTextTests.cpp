@@ -138,7 +138,8 @@ TEST_F(OwnText, NoNodeIsReadPastItsEnd) {
       {CutShort(SAS_DEVICE_PATH{}), "?"},
       {CutShort(UART_FLOW_CONTROL_DEVICE_PATH{}), "?"},
       {CutShort(ATAPI_DEVICE_PATH{}, 6), "Ata(Primary,Master)"},
-      {TestPath{PCCARD_DEVICE_PATH{}} / WithTail(FILEPATH_DEVICE_PATH{}, ByteVector{'a', 0, 'b'}), "Pcmcia(Function0)/a"},
+      {TestPath{PCCARD_DEVICE_PATH{}} / WithTail(FILEPATH_DEVICE_PATH{}, ByteVector{'a', 0, 'b'}),
+       "Pcmcia(Function0)/a"},
   });
   for (UINT8 Type = HARDWARE_DEVICE_PATH; Type <= BBS_DEVICE_PATH; ++Type) {
     for (UINT8 SubType = 1; SubType <= VLAN_DEVICE_PATH::Kind.SubType; ++SubType) {

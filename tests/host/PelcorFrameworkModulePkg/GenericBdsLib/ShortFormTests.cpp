@@ -112,7 +112,8 @@ class UsbShortForm : public BootTest {
 
 TEST_F(UsbShortForm, AClassNodeMatchesTheDeviceOrElseItsInterface) {
   AddUsbDevice(PciPath(1) / USB_DEVICE_PATH{}, {.Device = {.DeviceClass = STORAGE}});
-  AddStick(2, "vendor", {.Device = {.DeviceClass = 0xE0, .IdVendor = 0x1234}, .Interface = {.InterfaceClass = STORAGE}});
+  AddStick(2, "vendor",
+           {.Device = {.DeviceClass = 0xE0, .IdVendor = 0x1234}, .Interface = {.InterfaceClass = STORAGE}});
   AddStick(3, "storage", {.Interface = {.InterfaceClass = STORAGE, .InterfaceSubClass = 6}});
 
   const std::pair<TestPath, const char*> CASES[] = {
