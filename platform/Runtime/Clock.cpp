@@ -44,12 +44,12 @@ UINT8 mDaylight;
 std::optional<EFI_TIME> mWakeupTime;
 
 UINT8 ReadNumber(CLOCK_REGISTER Register) {
-  const UINT8 Digits = CmosRead8(Register);
+  const UINT8 Digits = CmosByteRead(Register);
   return static_cast<UINT8>(Digits / 16 * 10 + Digits % 16);
 }
 
 void WriteNumber(CLOCK_REGISTER Register, int Number) {
-  CmosWrite8(Register, static_cast<UINT8>(Number / 10 * 16 + Number % 10));
+  CmosByteWrite(Register, static_cast<UINT8>(Number / 10 * 16 + Number % 10));
 }
 
 int DaysInMonth(const EFI_TIME& Time) {
@@ -71,7 +71,7 @@ bool IsValid(const EFI_TIME& Time) {
 std::optional<EFI_TIME> ReadClock() {
   const InterruptGuard Guard;
   for (UINTN Polls = 0; Polls < UPDATE_POLL_LIMIT; ++Polls) {
-    if ((CmosRead8(STATUS) & STATUS_UPDATING) != 0) {
+    if ((CmosByteRead(STATUS) & STATUS_UPDATING) != 0) {
       continue;
     }
     EFI_TIME Time{.Second = ReadNumber(SECOND), .TimeZone = mTimeZone, .Daylight = mDaylight};
@@ -109,8 +109,8 @@ EFI_STATUS SetTime(const EFI_TIME* Time) {
     return EFI_INVALID_PARAMETER;
   }
   const InterruptGuard Guard;
-  const UINT8 Control = (CmosRead8(CONTROL) & ~(CONTROL_BINARY | CONTROL_HOLD)) | CONTROL_24_HOURS;
-  CmosWrite8(CONTROL, Control | CONTROL_HOLD);
+  const UINT8 Control = (CmosByteRead(CONTROL) & ~(CONTROL_BINARY | CONTROL_HOLD)) | CONTROL_24_HOURS;
+  CmosByteWrite(CONTROL, Control | CONTROL_HOLD);
   WriteNumber(CENTURY, Time->Year / 100);
   WriteNumber(YEAR, Time->Year % 100);
   WriteNumber(MONTH, Time->Month);
@@ -118,7 +118,7 @@ EFI_STATUS SetTime(const EFI_TIME* Time) {
   WriteNumber(HOUR, Time->Hour);
   WriteNumber(MINUTE, Time->Minute);
   WriteNumber(SECOND, Time->Second);
-  CmosWrite8(CONTROL, Control);
+  CmosByteWrite(CONTROL, Control);
 
   mTimeZone = Time->TimeZone;
   mDaylight = Time->Daylight;
@@ -139,8 +139,8 @@ EFI_STATUS GetWakeupTime(BOOLEAN* Enabled, BOOLEAN* Pending, EFI_TIME* Time) {
   Time->Hour = ReadNumber(ALARM_HOUR);
   Time->Minute = ReadNumber(ALARM_MINUTE);
   Time->Second = ReadNumber(ALARM_SECOND);
-  *Enabled = (CmosRead8(CONTROL) & CONTROL_ALARM) != 0;
-  *Pending = (CmosRead8(EVENTS) & EVENT_ALARM) != 0;
+  *Enabled = (CmosByteRead(CONTROL) & CONTROL_ALARM) != 0;
+  *Pending = (CmosByteRead(EVENTS) & EVENT_ALARM) != 0;
   return EFI_SUCCESS;
 }
 
@@ -149,14 +149,14 @@ EFI_STATUS SetWakeupTime(BOOLEAN Enable, const EFI_TIME* Time) {
     return EFI_INVALID_PARAMETER;
   }
   const InterruptGuard Guard;
-  const UINT8 Control = CmosRead8(CONTROL) & ~CONTROL_ALARM;
+  const UINT8 Control = CmosByteRead(CONTROL) & ~CONTROL_ALARM;
   if (Enable) {
     mWakeupTime = *Time;
     WriteNumber(ALARM_HOUR, Time->Hour);
     WriteNumber(ALARM_MINUTE, Time->Minute);
     WriteNumber(ALARM_SECOND, Time->Second);
   }
-  CmosWrite8(CONTROL, Enable ? Control | CONTROL_ALARM : Control);
+  CmosByteWrite(CONTROL, Enable ? Control | CONTROL_ALARM : Control);
   return EFI_SUCCESS;
 }
 
