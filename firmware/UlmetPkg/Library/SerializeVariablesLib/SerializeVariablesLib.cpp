@@ -99,19 +99,6 @@ void VarImageAppendBytes(SERIALIZED_VARS_INSTANCE* Instance, const void* Data, U
   Instance->DataSize += Size;
 }
 
-// The name is also the enumeration's position, so it must survive when its buffer grows.
-EFI_STATUS NextVariableName(PoolVector<CHAR16>& Name, EFI_GUID& VendorGuid) {
-  UINTN Size = Name.size() * sizeof(CHAR16);
-  const EFI_STATUS Status = gRT->GetNextVariableName(&Size, Name.data(), &VendorGuid);
-  if (Status != EFI_BUFFER_TOO_SMALL) {
-    return Status;
-  }
-  if (!Name.Resize(AlignUp(Size, sizeof(CHAR16)) / sizeof(CHAR16))) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  return gRT->GetNextVariableName(&Size, Name.data(), &VendorGuid);
-}
-
 }  // namespace
 
 EFI_STATUS VarImageNew(VarImagePtr& Image) {
@@ -182,17 +169,13 @@ EFI_STATUS ForEachImageVariable(const SERIALIZED_VARS_INSTANCE* Image, VARIABLE_
 }
 
 EFI_STATUS ForEachSystemVariable(VARIABLE_RECORD_CALLBACK Callback, void* Context) {
-  PoolVector<CHAR16> Name;
-  if (!Name.Append(0)) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  EFI_GUID VendorGuid{};
-  EFI_STATUS Status = EFI_SUCCESS;
-  while (!EFI_ERROR(Status = NextVariableName(Name, VendorGuid))) {
+  VariableNames Each;
+  EFI_STATUS Status;
+  while (!EFI_ERROR(Status = Each.Next())) {
     PoolBuffer Value;
     UINT32 Attributes = 0;
-    RETURN_IF_ERROR(VariableReadAlloc(Name.data(), &VendorGuid, &Value, &Attributes));
-    RETURN_IF_ERROR(Callback(Context, Name.data(), &VendorGuid, Attributes, Value.Size(), Value.Data()));
+    RETURN_IF_ERROR(VariableReadAlloc(Each.Name(), &Each.Guid(), &Value, &Attributes));
+    RETURN_IF_ERROR(Callback(Context, Each.Name(), &Each.Guid(), Attributes, Value.Size(), Value.Data()));
   }
   return Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
 }

@@ -1,0 +1,71 @@
+// The memory test protocol.
+#include <Library/HobLib.h>
+#include <Library/ProtocolLib.h>
+#include <Protocol/MemoryTest.h>
+#include <sys/mman.h>
+
+#include "MemoryTest/MemoryTest.h"
+#include "Support/Assertions.h"
+#include "Support/HostCore.h"
+
+namespace {
+
+SYSTEM_MEMORY_TEST_PROTOCOL& Tester() {
+  return *LocateProtocol<SYSTEM_MEMORY_TEST_PROTOCOL>();
+}
+
+EFI_STATUS Begin() {
+  BOOLEAN RequireSoftEccInit = true;
+  const EFI_STATUS Status = Tester().BeginTest(&Tester(), MEMORY_TEST_MINIMAL, &RequireSoftEccInit);
+  EXPECT_FALSE(RequireSoftEccInit);
+  return Status;
+}
+
+bool IsUsable(EFI_PHYSICAL_ADDRESS Address) {
+  return gBS->AllocatePages(AllocateAddress, EfiLoaderData, 1, &Address) == EFI_SUCCESS;
+}
+
+TEST(MemoryTestProtocol, HasNothingToDoWithoutUntestedMemory) {
+  StartHostCore();
+  ASSERT_SUCCESS(MemoryTest::Install());
+  EXPECT_EQ(Begin(), EFI_NO_MEDIA);
+}
+
+TEST(MemoryTestProtocol, EndingEarlyStillMakesAllMemoryUsable) {
+  StartHostCore({.HighMemory = 4_GiB});
+  ASSERT_SUCCESS(MemoryTest::Install());
+  ASSERT_SUCCESS(Begin());
+  EXPECT_FALSE(IsUsable(4_GiB));
+  ASSERT_SUCCESS(Tester().EndTest(&Tester()));
+  EXPECT_TRUE(IsUsable(4_GiB));
+  EXPECT_TRUE(IsUsable(8_GiB - EFI_PAGE_SIZE));
+  EXPECT_EQ(Begin(), EFI_NO_MEDIA);
+}
+
+TEST(MemoryTestProtocol, ReachesTheTotalAndTouchesOnePageOfEachGibibyte) {
+  constexpr UINT64 SIZE = 2_GiB + 16_MiB;
+  StartHostCore({.HighMemory = SIZE});
+  void* Ram = mmap(nullptr, SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  for (UINT64 Offset = 0; Offset < SIZE; Offset += 1_GiB) {
+    ASSERT_EQ(mprotect(PointerTo(AddressOf(Ram) + Offset), EFI_PAGE_SIZE, PROT_READ | PROT_WRITE), 0);
+  }
+  for (auto& Resource : HobsOf<EFI_HOB_RESOURCE_DESCRIPTOR>()) {
+    Resource.PhysicalStart = Resource.PhysicalStart == 4_GiB ? AddressOf(Ram) : Resource.PhysicalStart;
+  }
+  ASSERT_SUCCESS(MemoryTest::Install());
+  ASSERT_SUCCESS(Begin());
+
+  const std::pair<EFI_STATUS, UINT64> StepsWithRest[] = {
+      {EFI_SUCCESS, SIZE - 1_GiB}, {EFI_SUCCESS, 16_MiB}, {EFI_SUCCESS, 0}, {EFI_NOT_FOUND, 0}};
+  for (const auto& [Status, Rest] : StepsWithRest) {
+    UINT64 Tested = 0;
+    UINT64 Total = 0;
+    BOOLEAN Error = true;
+    EXPECT_EQ(Tester().TestNextRange(&Tester(), &Tested, &Total, &Error, false), Status);
+    EXPECT_GT(Total, SIZE + 255_MiB);
+    EXPECT_EQ(Total - Tested, Rest);
+    EXPECT_FALSE(Error);
+  }
+}
+
+}  // namespace

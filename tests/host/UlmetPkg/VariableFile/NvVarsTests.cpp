@@ -1,0 +1,200 @@
+// The NvVars file and its records, on the real file system and variable store.
+#include <Library/SerializeVariablesLib.h>
+#include <Library/VariableFileLib.h>
+#include <Library/VariableLib.h>
+
+#include "Host/Machine.h"
+#include "Support/StorageTest.h"
+
+using namespace std::string_literals;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr EFI_GUID VENDOR = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"_guid;
+
+std::string TextOf(Bytes Data) {
+  return {Data.begin(), Data.end()};
+}
+
+std::string Sized(const std::string& Field) {
+  return TextOf(BytesOf(static_cast<UINT32>(Field.size()))) + Field;
+}
+
+std::string RawRecord(const std::string& Name, const std::string& Data, UINT32 Attributes = VARIABLE_NV_BS_RT) {
+  return Sized(Name) + TextOf(BytesOf(VENDOR)) + TextOf(BytesOf(Attributes)) + Sized(Data);
+}
+
+std::string Record(const CHAR16* Name, const std::string& Data, UINT32 Attributes = VARIABLE_NV_BS_RT) {
+  return RawRecord(TextOf(BytesAt(Name, StrSize(Name))), Data, Attributes);
+}
+
+void Set(const CHAR16* Name, const std::string& Data, UINT32 Attributes = VARIABLE_NV_BS_RT) {
+  EXPECT_SUCCESS(VariableWrite(Name, VENDOR, Attributes, BytesAt(Data.data(), Data.size())));
+}
+
+std::string Get(const CHAR16* Name) {
+  return TextOf(VariableRead(Name, VENDOR).View());
+}
+
+EFI_STATUS Attach(const RamDisk& Disk) {
+  Disk.Connect();
+  return AttachNvVarsFileSystem(Disk.FileSystem());
+}
+
+using NvVars = StorageTest;
+
+TEST_F(NvVars, ABlankDiskGetsTheFileAndAColdStartRestoresIt) {
+  const RamDisk Disk{DiskImage::Fat()};
+  Set(u"A", "12345");
+  Set(u"Volatile", "lost", VARIABLE_BS_RT);
+  Set(u"A much longer name than the first", Pattern(3000));
+  ASSERT_SUCCESS(Attach(Disk));
+  const std::string Saved = Record(u"A", "12345") + Record(u"A much longer name than the first", Pattern(3000));
+  EXPECT_TRUE(Disk.Image.ReadFile("NvVars") == Saved);
+  EXPECT_EQ(Disk.Image.Faults(), "");
+  EXPECT_EQ(Disk.UnflushedWrites, 0U);
+
+  EraseVariables();
+  ASSERT_SUCCESS(Attach(Disk));
+  EXPECT_EQ(Get(u"A"), "12345");
+  EXPECT_EQ(Get(u"Volatile"), "");
+  EXPECT_THAT(Host::gMachine.DebugLog, testing::EndsWith("FsAccess: LoadNvVarsFromFs\n"
+                                                         "FsAccess: Could not open NV Variables file on this file system\n"
+                                                         "Error while restoring NV variable data\n"
+                                                         "Saved NV Variables to NvVars file\n"
+                                                         "FsAccess: LoadNvVarsFromFs\n"
+                                                         "FsAccess: Read 3133 bytes from NV Variables file\n"
+                                                         "FsAccess: Read NV Variables file (size=3133)\n"
+                                                         "Saved NV Variables to NvVars file\n"));
+}
+
+TEST_F(NvVars, AWarmRestartKeepsWhatWasWrittenAfterTheFirstSave) {
+  const RamDisk Disk{DiskImage::Fat()};
+  Set(u"A", "old");
+  ASSERT_SUCCESS(Attach(Disk));
+  Set(u"A", "new");
+  RestartVariables();
+  ASSERT_SUCCESS(Attach(Disk));
+  EXPECT_EQ(Get(u"A"), "new");
+  EXPECT_THAT(Host::gMachine.DebugLog, HasSubstr("NV Variables were already loaded\n"));
+  EXPECT_THAT(*Disk.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", "new")));
+}
+
+TEST_F(NvVars, AMalformedFileSetsNothingAndIsReplaced) {
+  const std::string Good = Record(u"Good", "1");
+  const std::string Files[] = {"",
+                               Good + "abc",
+                               Good + Good.substr(0, Good.size() - 1),
+                               Good + Sized("A\0\0\0"s),
+                               Good + "\xFF\xFF\xFF\xFF" + Good,
+                               Good + RawRecord("", "x"),
+                               Good + RawRecord("A\0\0\0\0"s, "x"),
+                               Good + RawRecord("A\0B\0"s, "x"),
+                               Good + RawRecord("A\0\0\0B\0\0\0"s, "x")};
+  for (const std::string& File : Files) {
+    SCOPED_TRACE(testing::PrintToString(File));
+    EraseVariables();
+    Set(u"Current", "2");
+    const RamDisk Disk{DiskImage::Fat({{"NvVars", File}})};
+    EXPECT_SUCCESS(Attach(Disk));
+    EXPECT_EQ(Get(u"Good"), "");
+    EXPECT_EQ(Disk.Image.ReadFile("NvVars"), Record(u"Current", "2"));
+  }
+}
+
+TEST_F(NvVars, SavesGoToTheFirstFileSystemThatTakesOneAndLeaveNothingOpen) {
+  Set(u"A", Pattern(5000));
+  const RamDisk ReadOnly{DiskImage::Fat(), RamDisk::Kind::ReadOnlyDisk};
+  const RamDisk Taken{DiskImage::Fat({{"NvVars/file", ""}})};
+  const RamDisk Full{DiskImage::Fat({{"BIG", std::string(2'065'000, 'x')}})};
+  const UINTN Blocks = LivePoolBlocks();
+  EXPECT_EQ(Attach(ReadOnly), EFI_WRITE_PROTECTED);
+  EXPECT_THAT(Host::gMachine.DebugLog, HasSubstr("FsAccess: Unable to open file to saved NV Variables\n"));
+  EXPECT_EQ(Attach(Taken), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Attach(Full), EFI_VOLUME_FULL);
+  EXPECT_EQ(SaveNvVarsToRememberedFs(), EFI_NOT_STARTED);
+  for (const RamDisk* Disk : {&ReadOnly, &Taken, &Full}) {
+    ASSERT_SUCCESS(gBS->DisconnectController(Disk->Handle, nullptr, nullptr));
+  }
+  EXPECT_EQ(LivePoolBlocks(), Blocks);
+
+  const RamDisk Good{DiskImage::Fat()};
+  ASSERT_SUCCESS(Attach(Good));
+  Set(u"A", "short");
+  ASSERT_SUCCESS(SaveNvVarsToRememberedFs());
+  EXPECT_THAT(*Good.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", "short")));
+  EXPECT_EQ(Good.Image.Faults(), "");
+}
+
+class PowerCut : public StorageTest, public testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Bits, PowerCut, testing::Values(12, 16, 32), testing::PrintToStringParamName());
+
+// The first save creates the file, and the second replaces it. Its clusters lie around the FAT12 entry that is split
+// between two sectors, and on FAT32 the root directory has to grow for it.
+TEST_P(PowerCut, AtAnyBlockOfASaveHarmsNoOtherFile) {
+  FileTree Others{{"BIG", Pattern(512 * 336)}, {"HOLE", Pattern(512 * 4)}, {"LAST", Pattern(700, 2)}};
+  Others[std::string(150, 'n')] = "";
+  const DiskImage Original = DiskImage::Fat(Others, GetParam());
+  ASSERT_TRUE(Original.Run("mdel -i $IMG ::HOLE && mcopy -i $IMG - ::LATE </dev/null"));
+  Others.erase("HOLE");
+
+  EFI_STATUS Status = EFI_DEVICE_ERROR;
+  for (UINTN Blocks = 0; EFI_ERROR(Status); ++Blocks) {
+    SCOPED_TRACE(Blocks);
+    RamDisk Disk{Original.Copy()};
+    Disk.BlocksUntilPowerCut = Blocks;
+    EraseVariables();
+    Set(u"A", Pattern(2600));
+    Status = Attach(Disk);
+    Status = EFI_ERROR(Status) ? Status : SaveNvVarsToRememberedFs();
+
+    ASSERT_SUCCESS(gBS->DisconnectController(Disk.Handle, nullptr, nullptr));
+    Disk.BlocksUntilPowerCut = MAX_UINTN;
+    EraseVariables();
+    Set(u"B", Pattern(4000));
+    EXPECT_SUCCESS(Attach(Disk));
+    for (const auto& [Name, Data] : Others) {
+      EXPECT_TRUE(Disk.Image.ReadFile(Name) == Data) << Name;
+    }
+    ASSERT_LT(Blocks, 100U);
+  }
+}
+
+using VariableImage = PlatformTest;
+
+VarImagePtr ImageOf(const std::string& Records) {
+  VarImagePtr Image;
+  EXPECT_SUCCESS(VarImageFromBuffer(Image, Records.data(), Records.size()));
+  return Image;
+}
+
+TEST_F(VariableImage, GivesBackItsBytes) {
+  const std::string Records = Record(u"A", "12345") + Record(u"Empty", "") + Record(u"B", Pattern(999));
+  const VarImagePtr Image = ImageOf(Records);
+  PoolBuffer Copy;
+  ASSERT_SUCCESS(Copy.Fill([&](UINTN* Size, void* Buffer) { return VarImageToBuffer(Image.get(), Buffer, Size); }));
+  EXPECT_EQ(TextOf(Copy.View()), Records);
+
+  UINTN Size = 0;
+  EXPECT_EQ(VarImageToBuffer(ImageOf("").get(), nullptr, &Size), EFI_INVALID_PARAMETER);
+  SERIALIZED_VARS_INSTANCE Stale{.Signature = 0};
+  EXPECT_ASSERTS(VarImageApply(&Stale), "CR has Bad Signature");
+}
+
+TEST_F(VariableImage, ARefusedRecordIsReportedAndTheLaterOnesAreSet) {
+  RefuseVariableWrites(EFI_WRITE_PROTECTED, u"B");
+  const std::string Records = Record(u"A", "1") + Record(u"B", "2") + Record(u"", "3") + Record(u"D", "4");
+  EXPECT_EQ(VarImageApply(ImageOf(Records).get()), EFI_WRITE_PROTECTED);
+  EXPECT_EQ(Get(u"A") + Get(u"B") + Get(u"D"), "14");
+}
+
+TEST_F(VariableImage, AFailingCallbackFailsTheWalkAlsoOnTheLastRecord) {
+  const VARIABLE_RECORD_CALLBACK Abort = [](auto...) { return EFI_ABORTED; };
+  const std::string One = Record(u"A", "12345");
+  EXPECT_EQ(ForEachImageVariable(ImageOf(One).get(), Abort, nullptr), EFI_ABORTED);
+  EXPECT_EQ(ForEachImageVariable(ImageOf(One + One).get(), Abort, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_THAT(Host::gMachine.DebugLog, HasSubstr("Deserialize variables error: TotalSizeUsed(37) != MaxSize(74)\n"));
+}
+
+}  // namespace
