@@ -45,7 +45,7 @@ class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
   // A new CD is picked up when its drive is next connected.
   EFI_STATUS Resume(RemainingPath) {
     NoticeMediaChange();
-    if (Parent()->Media->MediaId == MediaId && HasChildren()) {
+    if (Parent()->Media->MediaPresent && Parent()->Media->MediaId == MediaId && HasChildren()) {
       return EFI_ALREADY_STARTED;
     }
     RETURN_IF_ERROR(WithdrawAll());

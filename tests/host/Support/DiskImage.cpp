@@ -42,7 +42,7 @@ DiskImage DiskImage::Cd(const DiskImage& Volume) {
 
 DiskImage DiskImage::Copy() const {
   DiskImage Image;
-  Image.Write(0, Contents());
+  Image.MustRun("cp " + Path() + " $IMG");
   return Image;
 }
 

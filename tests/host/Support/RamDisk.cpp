@@ -48,6 +48,10 @@ void RamDisk::Connect() const {
   gBS->ConnectController(Handle, nullptr, nullptr, true);
 }
 
+void RamDisk::Disconnect() const {
+  EXPECT_SUCCESS(gBS->DisconnectController(Handle, nullptr, nullptr));
+}
+
 std::vector<EFI_HANDLE> RamDisk::FileSystems() const {
   std::vector<EFI_HANDLE> Found;
   for (EFI_HANDLE Candidate : HandleList{EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid}) {

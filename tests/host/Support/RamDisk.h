@@ -24,6 +24,7 @@ class RamDisk : public EFI_BLOCK_IO_PROTOCOL {
 
   // Starts all drivers, on the children too.
   void Connect() const;
+  void Disconnect() const;
 
   // The handles with a file system on this disk or its partitions; the first of them, or null.
   std::vector<EFI_HANDLE> FileSystems() const;

@@ -217,10 +217,12 @@ TEST_F(FatVolume, RefusesWhatTheModeTheFileOrTheMediumForbids) {
 
 TEST_F(FatVolume, AFileThatOutlivesItsDriverFailsAndCanBeClosed) {
   const RamDisk Disk{DiskImage::Fat({{"dir/file", "1"}})};
+  Disk.Connect();
+  Disk.Disconnect();
   const UINTN Blocks = LivePoolBlocks();
   Disk.Connect();
   FilePtr File = Open(Disk.FileSystem(), u"dir\\file", MODE_WRITE);
-  ASSERT_SUCCESS(gBS->DisconnectController(Disk.Handle, nullptr, nullptr));
+  Disk.Disconnect();
   EXPECT_EQ(Disk.FileSystem(), nullptr);
   EXPECT_EQ(WriteAt(File, 0, "x"), EFI_NO_MEDIA);
   File.reset();

@@ -145,7 +145,7 @@ TEST_F(Partitions, ADamagedGptIsReadFromItsBackupAndNeverWrittenTo) {
     EXPECT_EQ(ReadFile(Disk.FileSystem(), u"FILE"), "data");
     EXPECT_EQ(WriteFile(Disk.FileSystem(), u"NEW", "x"), EFI_WRITE_PROTECTED);
 
-    ASSERT_SUCCESS(gBS->DisconnectController(Disk.Handle, nullptr, nullptr));
+    Disk.Disconnect();
     Disk.Image.Patch(Sound.Size() - BLOCK + 56, UINT32{1});
     Disk.Connect();
     EXPECT_EQ(Disk.FileSystem(), nullptr);
