@@ -26,7 +26,8 @@ EFI_STATUS CopyInput(EFI_HANDLE Volume, const CHAR16* Target, UINTN Shift, UINT3
   const PoolPtr<UINT8[]> Buffer{static_cast<UINT8*>(PoolAllocate(Shift + Size))};
   RETURN_IF_ERROR(FileDataRead(File.get(), &Size, &Buffer[Shift]));
   Crc = Crc32({&Buffer[Shift], Size});
-  RETURN_IF_ERROR(FileOpenOnVolume(Volume, Target, EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE, File));
+  RETURN_IF_ERROR(
+      FileOpenOnVolume(Volume, Target, EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE | EFI_FILE_MODE_CREATE, File));
   return FileDataWrite(File.get(), &Size, &Buffer[Shift]);
 }
 

@@ -53,7 +53,8 @@ std::vector<std::u16string> List(const FilePtr& Directory) {
 template <typename Record>
 PoolPtr<Record> InfoOf(const FilePtr& File) {
   PoolBuffer Info;
-  EXPECT_SUCCESS(Info.Fill([&](UINTN* Size, void* Data) { return File->GetInfo(File.get(), &Record::Guid, Size, Data); }));
+  EXPECT_SUCCESS(
+      Info.Fill([&](UINTN* Size, void* Data) { return File->GetInfo(File.get(), &Record::Guid, Size, Data); }));
   return Info.Take<Record>();
 }
 
@@ -62,8 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Bits, EachFat, testing::Values(12, 16, 32), testing::Pr
 
 TEST_P(EachFat, ReadsNamesContentsAndTheLabel) {
   const std::string Large = Pattern(700'001);
-  const RamDisk Disk{DiskImage::Fat(
-      {{"EFI/A very long name, with Ünïcode.data", Large}, {"EFI/lower.txt", "x"}, {"EMPTY", ""}}, GetParam(), "MY DISK")};
+  const RamDisk Disk{
+      DiskImage::Fat({{"EFI/A very long name, with Ünïcode.data", Large}, {"EFI/lower.txt", "x"}, {"EMPTY", ""}},
+                     GetParam(), "MY DISK")};
   Disk.Connect();
   EFI_HANDLE Volume = Disk.FileSystem();
   ASSERT_EQ(Volume, Disk.Handle);
@@ -178,9 +180,9 @@ TEST_F(FatVolume, PathsResolveFromAnyDirectoryWhichOutlivesItsRoot) {
   const FilePtr From = Open(Disk.FileSystem(), u"a\\b");
 
   const std::pair<const CHAR16*, const CHAR16*> Cases[] = {
-      {u"\\c", u"c"},       {u"\\c\\.", u"c"},          {u"\\a\\b\\..", u"a"}, {u"\\c\\..", u""},
-      {u"..\\..\\c\\", u"c"}, {u".\\file", u"file"},      {u"\\\\a\\\\b", u"b"}, {u"file. ", u"file"},
-      {u"\\..", nullptr},   {u"file\\file", nullptr}, {u"c", nullptr},       {u"...", nullptr}};
+      {u"\\c", u"c"},         {u"\\c\\.", u"c"},        {u"\\a\\b\\..", u"a"}, {u"\\c\\..", u""},
+      {u"..\\..\\c\\", u"c"}, {u".\\file", u"file"},    {u"\\\\a\\\\b", u"b"}, {u"file. ", u"file"},
+      {u"\\..", nullptr},     {u"file\\file", nullptr}, {u"c", nullptr},       {u"...", nullptr}};
   for (const auto& [Path, Name] : Cases) {
     SCOPED_TRACE(testing::PrintToString(std::u16string{Path}));
     FilePtr File;
@@ -235,10 +237,9 @@ TEST_F(FatVolume, AWildBootSectorGivesNoFileSystem) {
     UINT64 Offset;
     std::string Bytes;
   };
-  const DAMAGE Cases[] = {
-      {12, 11, "\0\0"s},     {12, 11, "\0\3"s},        {12, 13, "\0"s},        {12, 14, "\xFF\xFF"},
-      {12, 16, "\0"s},       {16, 17, "\0\0"s},        {16, 19, "\xFF\xFF"},   {16, 22, "\1\0"s},
-      {32, 36, "\0\0\0\xFF"s}, {32, 40, "\x82"}, {32, 44, "\1\0\0\0"s}, {32, 44, "\0\0\0\x0F"s}};
+  const DAMAGE Cases[] = {{12, 11, "\0\0"s},       {12, 11, "\0\3"s}, {12, 13, "\0"s},       {12, 14, "\xFF\xFF"},
+                          {12, 16, "\0"s},         {16, 17, "\0\0"s}, {16, 19, "\xFF\xFF"},  {16, 22, "\1\0"s},
+                          {32, 36, "\0\0\0\xFF"s}, {32, 40, "\x82"},  {32, 44, "\1\0\0\0"s}, {32, 44, "\0\0\0\x0F"s}};
   for (const DAMAGE& Case : Cases) {
     const RamDisk Disk{DiskImage::Fat({}, Case.Bits)};
     Disk.Image.Write(Case.Offset, Case.Bytes);

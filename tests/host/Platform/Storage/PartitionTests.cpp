@@ -116,7 +116,9 @@ TEST_F(Partitions, AGptPartitionConnectsOneNodeAtATimeAndTakesWrites) {
 TEST_F(Partitions, ADamagedGptIsReadFromItsBackupAndNeverWrittenTo) {
   const DiskImage Sound = DiskImage::Gpt(DiskImage::Fat({{"FILE", "data"}}));
   const auto Reseal = [](const DiskImage& Image) {
-    const auto CrcOf = [&](UINT64 Offset, UINT64 Size) { return Crc32(BytesAt(Image.Read(Offset, Size).data(), Size)); };
+    const auto CrcOf = [&](UINT64 Offset, UINT64 Size) {
+      return Crc32(BytesAt(Image.Read(Offset, Size).data(), Size));
+    };
     Image.Patch(BLOCK + 88, CrcOf(2 * BLOCK, 16_KiB));
     Image.Patch(BLOCK + 16, UINT32{0});
     Image.Patch(BLOCK + 16, CrcOf(BLOCK, 92));
@@ -127,13 +129,11 @@ TEST_F(Partitions, ADamagedGptIsReadFromItsBackupAndNeverWrittenTo) {
     UINT32 Value;
     bool Resealed;
   };
-  const DAMAGE Cases[] = {{"the header's checksum", BLOCK + 56, 1, false},
-                          {"the entries' checksum", 2 * BLOCK + 56, 1, false},
-                          {"a wild header size", BLOCK + 12, MAX_UINT32, false},
-                          {"a wild entry count", BLOCK + 80, MAX_UINT32, true},
-                          {"entries of no size", BLOCK + 84, 0, true},
-                          {"a partition over the table", 2 * BLOCK + 32, 1, true},
-                          {"a partition past the end", 2 * BLOCK + 44, 1, true}};
+  const DAMAGE Cases[] = {
+      {"the header's checksum", BLOCK + 56, 1, false},       {"the entries' checksum", 2 * BLOCK + 56, 1, false},
+      {"a wild header size", BLOCK + 12, MAX_UINT32, false}, {"a wild entry count", BLOCK + 80, MAX_UINT32, true},
+      {"entries of no size", BLOCK + 84, 0, true},           {"a partition over the table", 2 * BLOCK + 32, 1, true},
+      {"a partition past the end", 2 * BLOCK + 44, 1, true}};
   for (const DAMAGE& Case : Cases) {
     SCOPED_TRACE(Case.What);
     const RamDisk Disk{Sound.Copy()};

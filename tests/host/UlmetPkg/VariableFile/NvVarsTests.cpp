@@ -59,14 +59,15 @@ TEST_F(NvVars, ABlankDiskGetsTheFileAndAColdStartRestoresIt) {
   ASSERT_SUCCESS(Attach(Disk));
   EXPECT_EQ(Get(u"A"), "12345");
   EXPECT_EQ(Get(u"Volatile"), "");
-  EXPECT_THAT(Host::gMachine.DebugLog, testing::EndsWith("FsAccess: LoadNvVarsFromFs\r\n"
-                                                         "FsAccess: Could not open NV Variables file on this file system\r\n"
-                                                         "Error while restoring NV variable data\r\n"
-                                                         "Saved NV Variables to NvVars file\r\n"
-                                                         "FsAccess: LoadNvVarsFromFs\r\n"
-                                                         "FsAccess: Read 3133 bytes from NV Variables file\r\n"
-                                                         "FsAccess: Read NV Variables file (size=3133)\r\n"
-                                                         "Saved NV Variables to NvVars file\r\n"));
+  EXPECT_THAT(Host::gMachine.DebugLog,
+              testing::EndsWith("FsAccess: LoadNvVarsFromFs\r\n"
+                                "FsAccess: Could not open NV Variables file on this file system\r\n"
+                                "Error while restoring NV variable data\r\n"
+                                "Saved NV Variables to NvVars file\r\n"
+                                "FsAccess: LoadNvVarsFromFs\r\n"
+                                "FsAccess: Read 3133 bytes from NV Variables file\r\n"
+                                "FsAccess: Read NV Variables file (size=3133)\r\n"
+                                "Saved NV Variables to NvVars file\r\n"));
 }
 
 TEST_F(NvVars, AWarmRestartKeepsWhatWasWrittenAfterTheFirstSave) {
