@@ -120,7 +120,7 @@ void RegisterBlockDevices(DeviceNamer& Namer, bool Removable) {
       continue;
     }
     const PoolString Description = Namer.Next(*Kind);
-    if (Kind == OPTICAL_DRIVE || Kind == HARD_DRIVE) {
+    if (*Kind == OPTICAL_DRIVE || *Kind == HARD_DRIVE) {
       DEBUG(ERRLVL_INFO | ERRLVL_LOAD, "Buffer: %S\n", Description.get());
     }
     RegisterBootOptionForHandle(Handle, Description.get());
