@@ -2,13 +2,11 @@
 
 #include <Library/GenericBdsLib/Boot.h>
 #include <Library/GenericBdsLib/Enumerate.h>
-#include <Library/HiiServicesLib.h>
 
-#include "Hii/Hii.h"
+#include "Support/HostHii.h"
 
 BootTest::BootTest(const HOST_CORE_OPTIONS& Options) : PlatformTest{Options} {
-  ASSERT_EFI_ERROR(Hii::Install());
-  ASSERT_EFI_ERROR(HiiServicesInit(gImageHandle, gST));
+  StartHostHii();
   BootLibConstructor(gImageHandle, gST);
   Store(PLATFORM_LANG_VARIABLE, TextBytes("en-US"));
 }
