@@ -67,7 +67,8 @@ void ReportAndSwitchOff(const PoolBuffer& Value) {
   EFI_SMBIOS_HANDLE Handle = SMBIOS_HANDLE_PI_RESERVED;
   const EFI_SMBIOS_TABLE_HEADER* Record = nullptr;
   ASSERT_EFI_ERROR(Smbios->GetNext(Smbios, &Handle, &SMBIOS_MEMORY_ARRAY_MAPPED_ADDRESS::Type, &Record, nullptr));
-  DEBUG(ERRLVL_INFO, "Probe: last KiB is %d\n", SmbiosRecordAs<SMBIOS_MEMORY_ARRAY_MAPPED_ADDRESS>(Record)->EndingAddress);
+  DEBUG(ERRLVL_INFO, "Probe: last KiB is %d\n",
+        SmbiosRecordAs<SMBIOS_MEMORY_ARRAY_MAPPED_ADDRESS>(Record)->EndingAddress);
   gRT->ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
 }
 
