@@ -15,7 +15,7 @@ struct SYSTEM_MEMORY_TEST_PROTOCOL {
   // EFI_NO_MEDIA: nothing is untested.
   EFI_STATUS (*BeginTest)(SYSTEM_MEMORY_TEST_PROTOCOL* This, MEMORY_TEST_LEVEL Level, BOOLEAN* RequireSoftEccInit);
   // EFI_NOT_FOUND: every range is done. The sizes are given then too, and include the RAM that needed no test.
-  EFI_STATUS (*TestNextRange)
+  EFI_STATUS(*TestNextRange)
   (SYSTEM_MEMORY_TEST_PROTOCOL* This, UINT64* TestedMemorySize, UINT64* TotalMemorySize, BOOLEAN* ErrorOut,
    BOOLEAN TestAbort);
   // Makes the RAM usable, also the part that the test has not reached.
