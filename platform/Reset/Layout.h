@@ -2,7 +2,8 @@
 // the addresses are macros.
 #pragma once
 
-// The flash ends at 4 GiB: the used part of the boot volume first, the reset code's image and FLASH_TRAILER last.
+// The flash ends at 4 GiB: the used part of the boot volume first, packed; the reset code's image and FLASH_TRAILER
+// last.
 #define FLASH_END 0x100000000
 #define RESET_IMAGE_BASE 0xFFFFC000
 
@@ -21,8 +22,7 @@
 
 // The last bytes of the flash, written by the flash builder.
 struct [[gnu::packed]] FLASH_TRAILER {
-  UINT32 VolumeAddress;
-  UINT32 VolumeUsedSize;
+  UINT32 PackedVolumeAddress;
 
   // The processor starts here, 16 bytes below 4 GiB, with a near jump to the reset code's entry point.
   UINT8 JumpOpcode;

@@ -9,6 +9,7 @@
 #include <Ppi/TemporaryRamSupport.h>
 
 #include "Reset/Layout.h"
+#include "Reset/Unpack.h"
 
 extern "C" {
 extern const X86_TABLE_REGISTER gResetGdtr;
@@ -20,7 +21,7 @@ namespace {
 
 constexpr EFI_PEI_TEMPORARY_RAM_SUPPORT_PPI MIGRATION_PPI{TemporaryRamMigration};
 constexpr EFI_PEI_PPI_DESCRIPTOR PPI_LIST[] = {
-    {EFI_PEI_PPI_DESCRIPTOR_PPI | EFI_PEI_PPI_DESCRIPTOR_TERMINATE_LIST, &MIGRATION_PPI.Guid, &MIGRATION_PPI},
+    {LAST_PPI, &MIGRATION_PPI.Guid, &MIGRATION_PPI},
 };
 
 struct DESCRIPTOR_TABLES {
@@ -43,10 +44,11 @@ void MoveDescriptorTablesToRam() {
 }
 
 // The used part ends in erased bytes, at which every search stops; the memory behind it is never looked at.
-const EFI_FIRMWARE_VOLUME_HEADER& CopyBootVolume() {
+const EFI_FIRMWARE_VOLUME_HEADER& UnpackBootVolume() {
   const FLASH_TRAILER& Trailer = *PointerTo<const FLASH_TRAILER>(FLASH_TRAILER_ADDRESS);
-  DEBUG(ERRLVL_INFO, "Quarvel: boot volume of %,d bytes at 0x%08X\n", Trailer.VolumeUsedSize, BOOT_VOLUME_BASE);
-  CopyMem(PointerTo(BOOT_VOLUME_BASE), PointerTo(Trailer.VolumeAddress), Trailer.VolumeUsedSize);
+  UINT8* Volume = PointerTo<UINT8>(BOOT_VOLUME_BASE);
+  const UINT8* End = Unpack(PointerTo<UINT8>(Trailer.PackedVolumeAddress), Volume);
+  DEBUG(ERRLVL_INFO, "Quarvel: boot volume of %,d bytes at 0x%08X\n", End - Volume, Volume);
   return *PointerTo<EFI_FIRMWARE_VOLUME_HEADER>(BOOT_VOLUME_BASE);
 }
 
@@ -80,7 +82,7 @@ extern "C" void ResetMain() {
       .StackBase = TEMPORARY_STACK_BASE,
       .StackSize = TEMPORARY_STACK_SIZE,
   };
-  if (const EFI_PEI_CORE_ENTRY_POINT Foundation = FindFoundation(CopyBootVolume())) {
+  if (const EFI_PEI_CORE_ENTRY_POINT Foundation = FindFoundation(UnpackBootVolume())) {
     Foundation(&HandOff, PPI_LIST);
   }
   DEBUG(ERRLVL_ERROR, "Quarvel: the boot volume has no PEI foundation\n");

@@ -15,8 +15,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "Flash/Pack.h"
 #include "Flash/VolumeBuilder.h"
 #include "Reset/Layout.h"
+#include "Reset/Unpack.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ class BootVolume {
 
   Blob Finish() const {
     Blob Volume = Builder.Finish(BOOT_VOLUME_SIZE);
-    Require(Volume.size() <= BOOT_VOLUME_SIZE, "the files do not fit the boot volume");
+    Require(Volume.size() + UNPACK_WORD_SIZE <= BOOT_VOLUME_SIZE, "the files do not fit the boot volume");
     RelocateFoundation(Volume);
     return Volume;
   }
@@ -145,15 +147,14 @@ Blob AssembleFlash(const Blob& Volume, const std::string& ResetPath) {
   Require(Headers.ImageBase == RESET_IMAGE_BASE, ResetPath + " is not linked for its place in the flash");
   Require(Reset.size() + sizeof(FLASH_TRAILER) <= RESET_AREA_SIZE, ResetPath + " is too large");
 
-  Blob Rom = Volume;
-  Rom.resize(AlignUp(Volume.size() + RESET_AREA_SIZE, FLASH_GRANULE) - RESET_AREA_SIZE, ERASED_FLASH);
+  Blob Rom = Flash::Pack(Volume);
+  Rom.resize(AlignUp(Rom.size() + RESET_AREA_SIZE, FLASH_GRANULE) - RESET_AREA_SIZE, ERASED_FLASH);
   Flash::Append(Rom, Reset);
   Rom.resize(AlignUp(Rom.size(), FLASH_GRANULE) - sizeof(FLASH_TRAILER), ERASED_FLASH);
 
   const UINTN BehindJump = FLASH_TRAILER_ADDRESS + offsetof(FLASH_TRAILER, Unused);
   const FLASH_TRAILER Trailer{
-      .VolumeAddress = static_cast<UINT32>(FLASH_TRAILER_ADDRESS - Rom.size()),
-      .VolumeUsedSize = static_cast<UINT32>(Volume.size()),
+      .PackedVolumeAddress = static_cast<UINT32>(FLASH_TRAILER_ADDRESS - Rom.size()),
       .JumpOpcode = NEAR_JUMP,
       .JumpDistance = static_cast<UINT16>(RESET_IMAGE_BASE + Headers.AddressOfEntryPoint - BehindJump),
   };

@@ -1,0 +1,45 @@
+// The form in which the flash holds the boot volume. Every image carries its own copy of the base libraries, and
+// UCS-2 text is half zeros, so pointing back at repeats saves well over a third.
+//
+// The packed form is a run of steps, each: a count, that many literal bytes, the length of a repeat, and how far back
+// it begins. A repeat of length 0 ends the run. Numbers take seven bits a byte, lowest first.
+#pragma once
+
+#include <Base.h>
+
+inline constexpr UINT8 PACKED_NUMBER_GOES_ON = 0x80;
+
+// Copies go a word at a time, which is what makes this fast under the emulator. So a repeat begins at least a word
+// back, and up to a word behind both the input and the output is touched.
+inline constexpr UINTN UNPACK_WORD_SIZE = sizeof(UINT64);
+
+// The input is our own flash, and is not checked. Returns the end of the output.
+inline UINT8* Unpack(const UINT8* Input, UINT8* Output) {
+  const auto Number = [&Input] {
+    UINTN Value = 0;
+    for (UINTN Shift = 0;; Shift += 7) {
+      const UINTN Byte = *Input++;
+      Value |= (Byte % PACKED_NUMBER_GOES_ON) << Shift;
+      if (Byte < PACKED_NUMBER_GOES_ON) {
+        return Value;
+      }
+    }
+  };
+  const auto Copy = [&Output](const UINT8* Source, UINTN Length) {
+    for (UINTN Done = 0; Done < Length; Done += UNPACK_WORD_SIZE) {
+      __builtin_memcpy(Output + Done, Source + Done, UNPACK_WORD_SIZE);
+    }
+    Output += Length;
+  };
+
+  for (;;) {
+    const UINTN Literals = Number();
+    Copy(Input, Literals);
+    Input += Literals;
+    const UINTN Repeat = Number();
+    if (Repeat == 0) {
+      return Output;
+    }
+    Copy(Output - Number(), Repeat);
+  }
+}
