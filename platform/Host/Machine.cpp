@@ -1,5 +1,7 @@
 #include "Host/Machine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -20,6 +22,13 @@ Machine gMachine;
 void Machine::AttachPorts(UINT16 First, UINTN Count, const PortReader& Read, const PortWriter& Write) {
   for (UINTN Index = 0; Index < Count; ++Index) {
     Ports[First + Index] = {Read, Write};
+  }
+}
+
+void MapMemory(UINT64 Start, UINT64 End) {
+  constexpr int FLAGS = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
+  if (mmap(PointerTo(Start), End - Start, PROT_READ | PROT_WRITE | PROT_EXEC, FLAGS, -1, 0) != PointerTo(Start)) {
+    Die("the guest's memory cannot be mapped at its addresses");
   }
 }
 

@@ -46,6 +46,9 @@ struct Machine {
 
 extern Machine gMachine;
 
+// Gives the guest RAM at its own addresses. It reads as zero, and code can run in it.
+void MapMemory(UINT64 Start, UINT64 End);
+
 // Runs code that may never return, such as a boot loop, until something calls Stop. As on the machine, no destructor
 // runs on the way out. Answers whether Stop was called.
 bool RunUntilStop(const std::function<void()>& Code);

@@ -2,7 +2,6 @@
 
 #include <Library/DxeHobLib.h>
 #include <Library/Hardware.h>
-#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,13 +32,6 @@ UINTN mSuccesses;
 UINTN mFailures;
 
 // Memory and hand-off blocks
-
-void MapMemory(UINT64 Start, UINT64 End) {
-  constexpr int FLAGS = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
-  if (mmap(PointerTo(Start), End - Start, PROT_READ | PROT_WRITE | PROT_EXEC, FLAGS, -1, 0) != PointerTo(Start)) {
-    Host::Die("the guest's memory cannot be mapped at its addresses");
-  }
-}
 
 template <typename Hob>
 void AppendHob(Hob Block, Bytes Tail = {}) {
@@ -132,8 +124,8 @@ EFI_STATUS FreePool(void* Buffer) {
 
 void StartHostCore(const HOST_CORE_OPTIONS& Options) {
   mLowMemory = Options.LowMemory;
-  MapMemory(LOWEST_ADDRESS, 640_KiB);
-  MapMemory(1_MiB, mLowMemory);
+  Host::MapMemory(LOWEST_ADDRESS, 640_KiB);
+  Host::MapMemory(1_MiB, mLowMemory);
   WriteHostVolume();
   DescribeMachine(Options);
   Core::Initialize(*mHandoff);

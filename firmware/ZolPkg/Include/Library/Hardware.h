@@ -79,3 +79,29 @@ extern "C" [[noreturn]] void CallAbandon(void* WayOut);
 
 // Calls the function at Entry with one argument, on a stack that grows down from the 16-byte aligned StackTop.
 [[noreturn]] void CallOnNewStack(UINTN Entry, void* Argument, UINTN StackTop);
+
+// The move to permanent memory
+
+struct EFI_PEI_SERVICES;
+
+struct STACK_MOVE {
+  // Copies Size bytes, the running stack among them, and returns on the copy.
+  EFI_STATUS (*Migrate)(EFI_PEI_SERVICES** PeiServices, UINT64 From, UINT64 To, UINTN Size);
+  EFI_PEI_SERVICES** PeiServices;
+  UINT64 From;
+  UINT64 To;
+  UINTN Size;
+
+  // Gets the status of Migrate and two objects of the stack, by their addresses in the copy. It must not return.
+  void (*Resume)(EFI_STATUS Status, void* First, void* Second);
+  void* First;
+  void* Second;
+};
+
+// Makes the two calls with no compiled code between them, which would still hold addresses of the old stack.
+[[noreturn]] void CpuMoveStack(const STACK_MOVE* Move);
+
+// An image read function over memory that calls nothing and names no address, so that a copy of its first
+// IMAGE_READ_CODE_SIZE bytes runs anywhere.
+inline constexpr UINTN IMAGE_READ_CODE_SIZE = 1024;
+EFI_STATUS ImageReadCopyLoop(const void* FileHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer);

@@ -13,15 +13,15 @@ inline bool IsPerfMeasureEnabled() {
 EFI_STATUS PerfMeasureStart(const void* Handle, const CHAR8* Token, const CHAR8* Module, UINT64 TimeStamp);
 EFI_STATUS PerfMeasureEnd(const void* Handle, const CHAR8* Token, const CHAR8* Module, UINT64 TimeStamp);
 
-// Marks at the present time that belong to no handle, set only while measurement is on.
-inline void PerfMarkStart(const CHAR8* Token, const CHAR8* Module = nullptr) {
+// Marks at the present time, set only while measurement is on.
+inline void PerfMarkStart(const CHAR8* Token, const CHAR8* Module = nullptr, const void* Handle = nullptr) {
   if (IsPerfMeasureEnabled()) {
-    PerfMeasureStart(nullptr, Token, Module, 0);
+    PerfMeasureStart(Handle, Token, Module, 0);
   }
 }
-inline void PerfMarkEnd(const CHAR8* Token, const CHAR8* Module = nullptr) {
+inline void PerfMarkEnd(const CHAR8* Token, const CHAR8* Module = nullptr, const void* Handle = nullptr) {
   if (IsPerfMeasureEnabled()) {
-    PerfMeasureEnd(nullptr, Token, Module, 0);
+    PerfMeasureEnd(Handle, Token, Module, 0);
   }
 }
 
