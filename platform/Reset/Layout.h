@@ -18,7 +18,19 @@
 
 #ifndef __ASSEMBLER__
 
-#include <Base.h>
+#include <Pi/PeiServices.h>
+
+inline constexpr EFI_SEC_PEI_HAND_OFF RESET_HAND_OFF{
+    .DataSize = sizeof(EFI_SEC_PEI_HAND_OFF),
+    .BootFirmwareVolumeBase = BOOT_VOLUME_BASE,
+    .BootFirmwareVolumeSize = BOOT_VOLUME_SIZE,
+    .TemporaryRamBase = TEMPORARY_STACK_BASE,
+    .TemporaryRamSize = TEMPORARY_STACK_SIZE + TEMPORARY_HEAP_SIZE,
+    .PeiTemporaryRamBase = TEMPORARY_STACK_BASE + TEMPORARY_STACK_SIZE,
+    .PeiTemporaryRamSize = TEMPORARY_HEAP_SIZE,
+    .StackBase = TEMPORARY_STACK_BASE,
+    .StackSize = TEMPORARY_STACK_SIZE,
+};
 
 // The last bytes of the flash, written by the flash builder.
 struct [[gnu::packed]] FLASH_TRAILER {

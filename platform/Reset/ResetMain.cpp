@@ -71,17 +71,7 @@ extern "C" void ResetMain() {
   MoveDescriptorTablesToRam();
 
   // It lies on the temporary stack, and so moves to permanent memory with it.
-  const EFI_SEC_PEI_HAND_OFF HandOff{
-      .DataSize = sizeof(HandOff),
-      .BootFirmwareVolumeBase = BOOT_VOLUME_BASE,
-      .BootFirmwareVolumeSize = BOOT_VOLUME_SIZE,
-      .TemporaryRamBase = TEMPORARY_STACK_BASE,
-      .TemporaryRamSize = TEMPORARY_STACK_SIZE + TEMPORARY_HEAP_SIZE,
-      .PeiTemporaryRamBase = TEMPORARY_STACK_BASE + TEMPORARY_STACK_SIZE,
-      .PeiTemporaryRamSize = TEMPORARY_HEAP_SIZE,
-      .StackBase = TEMPORARY_STACK_BASE,
-      .StackSize = TEMPORARY_STACK_SIZE,
-  };
+  const EFI_SEC_PEI_HAND_OFF HandOff = RESET_HAND_OFF;
   if (const EFI_PEI_CORE_ENTRY_POINT Foundation = FindFoundation(UnpackBootVolume())) {
     Foundation(&HandOff, PPI_LIST);
   }

@@ -1,7 +1,6 @@
 // The boot mode is kept in the first hand-off block, where the driver phase finds it too.
 #include "Pei/BootMode/BootMode.h"
 
-
 namespace Ostrel {
 
 EFI_STATUS FoundationGetBootMode(EFI_PEI_SERVICES** PeiServices, EFI_BOOT_MODE* BootMode) {

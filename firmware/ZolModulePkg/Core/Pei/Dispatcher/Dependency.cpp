@@ -35,23 +35,14 @@ class DepexMachine {
 
   Outcome Step(ByteReader& Code) {
     switch (Code.Read<EFI_DEPEX_OPCODE>()) {
-      case EFI_DEP_PUSH:
-        return PushPpi(Code.View<EFI_GUID>());
-      case EFI_DEP_TRUE:
-        return PushConstant(true);
-      case EFI_DEP_FALSE:
-        return PushConstant(false);
-      case EFI_DEP_AND:
-        return Combine("AND", false);
-      case EFI_DEP_OR:
-        return Combine("OR", true);
-      case EFI_DEP_NOT:
-        return Negate();
-      case EFI_DEP_END:
-        return End();
-      default:
-        DEBUG(ERRLVL_DISPATCH, "  RESULT = FALSE (Invalid opcode)\n");
-        return false;
+      case EFI_DEP_PUSH: return PushPpi(Code.View<EFI_GUID>());
+      case EFI_DEP_TRUE: return PushConstant(true);
+      case EFI_DEP_FALSE: return PushConstant(false);
+      case EFI_DEP_AND: return Combine("AND", false);
+      case EFI_DEP_OR: return Combine("OR", true);
+      case EFI_DEP_NOT: return Negate();
+      case EFI_DEP_END: return End();
+      default: DEBUG(ERRLVL_DISPATCH, "  RESULT = FALSE (Invalid opcode)\n"); return false;
     }
   }
 

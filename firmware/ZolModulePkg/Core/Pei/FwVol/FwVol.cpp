@@ -207,7 +207,8 @@ void VolumeServiceRebind(FOUNDATION_INSTANCE& Instance) {
 VOLUME_RECORD* VolumeOfFile(EFI_PEI_FILE_HANDLE FileHandle) {
   VOLUME_RECORD* Innermost = nullptr;
   for (VOLUME_RECORD& Volume : CurrentInstance().KnownVolumes()) {
-    const bool Holds = FileHandle != Volume.Header && LiesIn(FileHandle, AddressOf(Volume.Header), Volume.Header->FvLength);
+    const bool Holds =
+        FileHandle != Volume.Header && LiesIn(FileHandle, AddressOf(Volume.Header), Volume.Header->FvLength);
     if (Holds && (Innermost == nullptr || AddressOf(Volume.Header) > AddressOf(Innermost->Header))) {
       Innermost = &Volume;
     }

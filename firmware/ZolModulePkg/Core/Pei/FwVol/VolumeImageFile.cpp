@@ -37,7 +37,8 @@ const EFI_FIRMWARE_VOLUME_HEADER* Aligned(const EFI_FIRMWARE_VOLUME_HEADER& Volu
     return &Volume;
   }
   void* Pages = AllocAlignedPages(SizeToPages(Volume.FvLength), Alignment);
-  return Pages == nullptr ? nullptr : static_cast<EFI_FIRMWARE_VOLUME_HEADER*>(CopyMem(Pages, &Volume, Volume.FvLength));
+  return Pages == nullptr ? nullptr
+                          : static_cast<EFI_FIRMWARE_VOLUME_HEADER*>(CopyMem(Pages, &Volume, Volume.FvLength));
 }
 
 }  // namespace

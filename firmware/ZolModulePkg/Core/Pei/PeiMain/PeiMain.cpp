@@ -41,8 +41,8 @@ void ServicesInit(FOUNDATION_INSTANCE& Instance, const EFI_SEC_PEI_HAND_OFF& Sec
   PpiServicesInit(Instance, OldInstance);
   if (OldInstance == nullptr) {
     if (IsPerfMeasureEnabled()) {
-PerfMeasureStart(nullptr, "SEC", nullptr, TIME_OF_RESET);
-}
+      PerfMeasureStart(nullptr, "SEC", nullptr, TIME_OF_RESET);
+    }
     PerfMarkEnd("SEC");
     PerfMarkStart("PEI");
     PerfMarkStart("PreMem");
