@@ -13,7 +13,7 @@ namespace {
 constexpr UINT32 STANDARD_VGA_IDS = 0x1111'1234;
 
 constexpr UINT16 MODE_INDEX_PORT = 0x1CE;
-constexpr UINT16 MODE_DATA_PORT = 0x1CF;
+constexpr UINT16 MODE_DATA_PORT = 0x1D0;  // QEMU has it here too, where a word access is aligned.
 enum MODE_REGISTER : UINT16 { WIDTH = 1, HEIGHT = 2, BITS_PER_PIXEL = 3, ENABLE = 4, MEMORY_IN_64_KIB = 10 };
 // Switching on also clears the screen, at no cost to the guest.
 constexpr UINT16 ENABLE_LINEAR = 0x41;
