@@ -102,7 +102,7 @@ EFI_STATUS LoadIntoMemory(IMAGE& Image, const ImageFile& File) {
   Image.Info.ImageSize = Loaded.size();
   Image.Entry = reinterpret_cast<EFI_IMAGE_ENTRY_POINT>(Context.EntryAddress);
   const CHAR8* Name = PeCoffDebugFileName(Loaded.data(), Loaded.size());
-  DEBUG(ERRLVL_LOAD, "Loaded %a at 0x%lx\n", Name != nullptr ? Name : "an image", Context.ImageAddress);
+  DEBUG(ERRLVL_LOAD, "Image at 0x%lx, symbols: %a\n", Context.ImageAddress, Name != nullptr ? Name : "none");
   return EFI_SUCCESS;
 }
 

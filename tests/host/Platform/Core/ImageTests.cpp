@@ -6,6 +6,7 @@
 
 #include "Support/HostCore.h"
 #include "Support/HostVolume.h"
+#include "Support/StorageTest.h"
 
 namespace {
 
@@ -95,6 +96,28 @@ TEST_F(Images, ALoadFileDeviceDeliversAnImageAndBecomesItsDevice) {
             EFI_SUCCESS);
   EXPECT_EQ(InfoOf(Image)->DeviceHandle, Device);
   EXPECT_TRUE(DevicePathEqual(InfoOf(Image)->FilePath, DevicePathForFile(nullptr, u"boot").get()));
+}
+
+using ImagesOnDisk = StorageTest;
+
+TEST_F(ImagesOnDisk, AreFoundThroughOneOrSeveralFileNodesAndNeverReadPastTheirEnd) {
+  const std::vector<UINT8> Bytes = NativeImage([](EFI_HANDLE) { return EFI_NO_MEDIA; });
+  const std::string File{Bytes.begin(), Bytes.end()};
+  const RamDisk Disk{DiskImage::Fat({{"EFI/WHOLE.EFI", File}, {"EFI/CUT.EFI", File.substr(0, File.size() - 1)}})};
+  Disk.Connect();
+  const auto Boot = [&](const CHAR16* Name, const CHAR16* Below = nullptr) {
+    const auto Second = Below != nullptr ? DevicePathForFile(nullptr, Below) : nullptr;
+    const auto Path = DevicePathAppend(DevicePathForFile(Disk.FileSystem(), Name).get(), Second.get());
+    EFI_HANDLE Image = nullptr;
+    RETURN_IF_ERROR(gBS->LoadImage(true, gImageHandle, Path.get(), nullptr, 0, &Image));
+    EXPECT_EQ(InfoOf(Image)->DeviceHandle, Disk.FileSystem());
+    return gBS->StartImage(Image, nullptr, nullptr);
+  };
+  EXPECT_EQ(Boot(u"\\EFI\\WHOLE.EFI"), EFI_NO_MEDIA);
+  EXPECT_EQ(Boot(u"\\EFI", u"WHOLE.EFI"), EFI_NO_MEDIA);
+  EXPECT_EQ(Boot(u"\\EFI\\CUT.EFI"), EFI_UNSUPPORTED);
+  EXPECT_EQ(Boot(u"\\EFI"), EFI_NOT_FOUND);
+  EXPECT_EQ(Boot(u"\\NONE.EFI"), EFI_NOT_FOUND);
 }
 
 TEST_F(Images, DriversOfTheVolumeRunOnceAndInOrder) {
