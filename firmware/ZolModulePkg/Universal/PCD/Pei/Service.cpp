@@ -122,17 +122,25 @@ UINT8* StoredValue(UINTN Offset, bool IsString) {
                                     : Offset);
 }
 
+// The foundation halts on a request for pool that it cannot meet.
+bool PoolHasRoomFor(UINTN Size) {
+  const EFI_HOB_HANDOFF_INFO_TABLE& Heap = *HobListGet();
+  return Size <= MAX_PEI_POOL_SIZE &&
+         AlignUp(sizeof(EFI_HOB_MEMORY_POOL) + Size, HOB_ALIGNMENT) <= Heap.EfiFreeMemoryTop - Heap.EfiFreeMemoryBottom;
+}
+
 // Empty when there is no such variable or no room for it. Every read takes new pool.
 MutableBytes HiiVariableRead(const EFI_GUID* Guid, const CHAR16* Name) {
   const EFI_PEI_READ_ONLY_VARIABLE2_PPI* Variables;
   ASSERT_EFI_ERROR(LocatePpi(Variables));
 
   UINTN Size = 0;
-  void* Data;
   if (Variables->GetVariable(Variables, Name, Guid, nullptr, &Size, nullptr) != EFI_BUFFER_TOO_SMALL ||
-      Size > MAX_PEI_POOL_SIZE || EFI_ERROR(ServiceAllocatePool(Size, &Data))) {
+      !PoolHasRoomFor(Size)) {
     return {};
   }
+  void* Data;
+  ASSERT_EFI_ERROR(ServiceAllocatePool(Size, &Data));
   ASSERT_EFI_ERROR(Variables->GetVariable(Variables, Name, Guid, nullptr, &Size, Data));
   return MutableBytesAt(Data, Size);
 }
