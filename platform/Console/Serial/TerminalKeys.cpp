@@ -59,7 +59,7 @@ EFI_INPUT_KEY TerminalKeys::KeyStartingWith(UINT8 First) {
 
 EFI_INPUT_KEY TerminalKeys::KeyAfterEscape() {
   const std::optional<UINT8> Next = AwaitByte();
-  if (Next == '[' || Next == 'O') {
+  if (Next && (*Next == '[' || *Next == 'O')) {
     return KeyOfSequence();
   }
   PutBack = Next;
