@@ -94,6 +94,9 @@ TEST_F(ProtocolTest, TheRectangleMustFitTheConsoleAndHoldAForm) {
   EXPECT_EQ(gHelpBlockWidth, 0);
   ASSERT_EQ(Bind(SCAN_F1, KEY_ACTION_EXIT), EFI_SUCCESS);
   EXPECT_EQ(Offer({5, 8, 1, 16}), EFI_INVALID_PARAMETER);
+
+  gST->ConOut->QueryMode = [](auto...) { return EFI_DEVICE_ERROR; };
+  EXPECT_EQ(Offer({0, 80, 0, 25}), EFI_DEVICE_ERROR);
 }
 
 TEST_F(ProtocolTest, SendFormGoesThroughEveryHandleAndAnswersForTheLast) {
@@ -222,6 +225,27 @@ TEST_F(ProtocolTest, ADriverMayReplaceFormsWhileTheSystemIsSubmitted) {
   };
   EXPECT_EQ(ChangesSubmit(nullptr, nullptr, SCOPE_SYSTEM), EFI_SUCCESS);
   EXPECT_THAT((std::array{Driver.Data[0], Other.Data[0]}), ElementsAre(5, 3));
+  EXPECT_EQ(RetainedCount(), 0);
+}
+
+TEST_F(ProtocolTest, AFormSetWithTextsIsReleasedWhileOrAfterItsPackagesAreRemoved) {
+  const Code Forms = SetupFormSet(
+      {Driver.BufferStore(1, 2), Form(1, 0, {AnyNumber(At(1, 1, 0, EFI_IFR_FLAG_CALLBACK)), String(At(2), 0, 4)})});
+  Driver.Update(Forms);
+  LeaveEdited(Driver, 5);
+  Driver.Uninstall();
+  EXPECT_EQ(RetainedCount(), 0);
+
+  Driver.Install(Forms);
+  Visit(Driver, [this](auto&) { Driver.Uninstall(); });
+  EXPECT_EQ(RetainedCount(), 0);
+}
+
+TEST_F(ProtocolTest, ACheckInAnUnchangedFormSetDoesNotFailTheSystemsSubmit) {
+  Driver.Update(FormsOf(Driver, FORM_SET_GUID, NoSubmitIf(0, EFI_IFR_TRUE_OP)));
+  DefaultsApply(nullptr, nullptr, EFI_HII_DEFAULT_CLASS_SAFE, SCOPE_SYSTEM);
+  EXPECT_EQ(RetainedCount(), 2);
+  EXPECT_EQ(ChangesSubmit(nullptr, nullptr, SCOPE_SYSTEM), EFI_SUCCESS);
   EXPECT_EQ(RetainedCount(), 0);
 }
 

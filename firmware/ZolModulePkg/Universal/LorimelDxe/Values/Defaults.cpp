@@ -4,6 +4,7 @@
 #include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Load.h"
 #include "LorimelDxe/FormSet/Retained.h"
+#include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Values/Initial.h"
 #include "LorimelDxe/Values/Options.h"
 #include "LorimelDxe/Values/Question.h"
@@ -44,8 +45,13 @@ EFI_STATUS TakeDefaultRecord(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEME
     return EFI_SUCCESS;
   }
   const BROWSER_VALUE& Value = Default.ValueExpr != nullptr ? Default.ValueExpr->Result : Default.Value;
-  return Value.IsString() && !Question.HoldsText() ? EFI_INVALID_PARAMETER
-                                                   : QuestionValueAssign(FormSet, Question, Value);
+  if (Value.IsString() && !Question.HoldsText()) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (Value.IsString() && !BrowserStringFind(Value.Value.string, FormSet.PackageListHandle)) {
+    return EFI_NOT_FOUND;
+  }
+  return QuestionValueAssign(FormSet, Question, Value);
 }
 
 // Options and check boxes have a flag for the standard and for the manufacturing default; other stores have none.

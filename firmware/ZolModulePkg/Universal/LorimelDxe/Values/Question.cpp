@@ -218,14 +218,10 @@ EFI_STATUS AssignBytes(STATEMENT_RECORD& Question, Bytes Data) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS AssignText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_STRING_ID Source) {
-  const PoolString Text = BrowserStringFind(Source, FormSet.PackageListHandle);
-  if (!Text) {
-    return EFI_NOT_FOUND;
-  }
+void AssignText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_STRING_ID Source) {
+  const PoolString Text = BrowserStringGet(Source, FormSet.PackageListHandle);
   CopyMem(Question.Text(), Text.get(), std::min<UINTN>(StrSize(Text.get()), Question.StoreWidth));
   QuestionTextPublish(FormSet, Question);
-  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -311,9 +307,8 @@ EFI_STATUS QuestionValueAssign(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& 
     return AssignBytes(Question, Value.BufferBytes());
   }
   if (Question.HoldsText() && Value.IsString()) {
-    return AssignText(FormSet, Question, Value.Value.string);
-  }
-  if (!Question.HoldsText() && !Question.HoldsList()) {
+    AssignText(FormSet, Question, Value.Value.string);
+  } else if (!Question.HoldsText() && !Question.HoldsList()) {
     Question.HiiValue = Value;
   }
   return EFI_SUCCESS;

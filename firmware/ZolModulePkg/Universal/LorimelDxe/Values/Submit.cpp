@@ -83,7 +83,8 @@ EFI_STATUS SettleSystem(EFI_STATUS (*Settle)(FORMSET_RECORD&)) {
     if (FormSet.ReleaseDue) {
       continue;
     }
-    if (const EFI_STATUS Status = Settle(FormSet); EFI_ERROR(Status)) {
+    // A check can also hold in a form set that nobody has changed, and then nothing is lost.
+    if (const EFI_STATUS Status = Settle(FormSet); EFI_ERROR(Status) && FormSetHasPendingChanges(FormSet)) {
       FirstError = EFI_ERROR(FirstError) ? FirstError : Status;
     } else if (!HandleInSavedContext(FormSet.PackageListHandle)) {
       RetainedFormSetRelease(FormSet);
