@@ -6,6 +6,7 @@
 #include <Library/FirmwareVolumeLib.h>
 #include <Library/PeiServicesLib.h>
 #include <Pi/Depex.h>
+
 #include <optional>
 
 namespace Ostrel {

@@ -5,7 +5,9 @@
 #include <Library/DebugLib.h>
 #include <Library/FirmwareVolumeLib.h>
 #include <Library/PeiServicesLib.h>
+
 #include <algorithm>
+
 #include "Pei/Dispatcher/Dependency.h"
 
 namespace Ostrel {

@@ -4,6 +4,7 @@
 #include <Library/DebugLib.h>
 #include <Library/PeiReportStatusCodeLib.h>
 #include <Library/PerformanceLib.h>
+
 #include "Pei/Dispatcher/DispatchList.h"
 #include "Pei/Dispatcher/MemorySwitch.h"
 #include "Pei/FwVol/FwVol.h"

@@ -9,7 +9,9 @@
 #include <Library/PeiHobLib.h>
 #include <Library/PeiServicesLib.h>
 #include <Ppi/TemporaryRamSupport.h>
+
 #include <algorithm>
+
 #include "Pei/Image/FixedAddress.h"
 #include "Pei/PeiMain/PeiMain.h"
 

@@ -4,9 +4,11 @@
 #include <Library/DebugLib.h>
 #include <Library/PeiHobLib.h>
 #include <Library/PeiServicesLib.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
+
 #include "Pei/Dispatcher/Dependency.h"
 #include "Pei/FwVol/VolumePpi.h"
 

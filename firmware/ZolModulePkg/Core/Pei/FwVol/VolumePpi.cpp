@@ -4,6 +4,7 @@
 #include <Library/DebugLib.h>
 #include <Library/FirmwareVolumeLib.h>
 #include <Library/ListLib.h>
+
 #include "Pei/FwVol/FwVol.h"
 #include "Pei/FwVol/SectionSearch.h"
 #include "Pei/Security/Security.h"

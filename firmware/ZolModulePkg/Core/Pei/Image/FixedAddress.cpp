@@ -4,6 +4,7 @@
 #include <Library/DebugLib.h>
 #include <Library/PeiHobLib.h>
 #include <Library/PeiMemoryAllocationLib.h>
+
 #include <algorithm>
 #include <optional>
 

@@ -9,6 +9,7 @@
 #include <Library/PeiMemoryAllocationLib.h>
 #include <Library/PeiServicesLib.h>
 #include <Ppi/LoadFile.h>
+
 #include "Pei/Image/FixedAddress.h"
 
 namespace Ostrel {

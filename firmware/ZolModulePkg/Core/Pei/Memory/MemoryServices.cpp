@@ -5,6 +5,7 @@
 #include <Library/PeiHobLib.h>
 #include <Library/PeiMemoryAllocationLib.h>
 #include <Library/PeiServicesLib.h>
+
 #include "Pei/Hob/Hob.h"
 
 namespace Ostrel {

@@ -3,6 +3,7 @@
 
 #include <Library/DebugLib.h>
 #include <Library/PeiServicesTablePointerLib.h>
+
 #include <algorithm>
 
 namespace Ostrel {
