@@ -1,0 +1,21 @@
+// Keeps "BootOrder" in step with the setup pages' view of legacy options, in which those of a device type are a group.
+#pragma once
+
+#include <Library/GenericBdsLib/LoadOption.h>
+
+namespace Halvane {
+
+// Moves the options of each type behind the first of them.
+void LegacyOptionsGroupByType();
+
+// The options of a group, from its last entry to its first.
+struct LEGACY_GROUP_OPTIONS {
+  OptionNumbers Enabled;
+  OptionNumbers Disabled;
+};
+
+// Reorders the options of a group of "LegacyDevOrder" as its entries stand, within the places that they have. Both
+// lists are empty when the order cannot be read or written.
+LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const UINT16> GroupEntries);
+
+}  // namespace Halvane
