@@ -1,7 +1,7 @@
 // Keeps "BootOrder" in step with the setup pages' view of legacy options, in which those of a device type are a group.
 #pragma once
 
-#include <Library/GenericBdsLib/LoadOption.h>
+#include <Library/GenericBdsLib/Legacy.h>
 
 namespace Halvane {
 
@@ -16,6 +16,6 @@ struct LEGACY_GROUP_OPTIONS {
 
 // Reorders the options of a group of "LegacyDevOrder" as its entries stand, within the places that they have. Both
 // lists are empty when the order cannot be read or written.
-LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const UINT16> GroupEntries);
+LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEntries);
 
 }  // namespace Halvane

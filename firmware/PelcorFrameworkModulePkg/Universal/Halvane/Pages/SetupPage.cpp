@@ -4,7 +4,7 @@
 
 #include <Guid/SetupFormSets.h>
 #include <Library/GenericBdsLib/Connect.h>
-#include <Library/GenericBdsLib/ResetReminder.h>
+#include <Library/GenericBdsLib/Reset.h>
 #include <Library/ProtocolLib.h>
 
 #include "Halvane/BootMaint/BootMaint.h"
