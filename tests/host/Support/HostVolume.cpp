@@ -27,7 +27,7 @@ DevicePathPtr VolumeFilePath(const EFI_GUID& Name) {
 }
 
 std::vector<UINT8> NativeImage(NativeEntry Entry, UINT16 Subsystem) {
-  TestImage Image{[Entry = std::move(Entry)](EFI_HANDLE Handle, void* /*SystemTable*/) { return Entry(Handle); }};
+  TestImage Image{[Entry = std::move(Entry)](void* Handle, void* /*SystemTable*/) { return Entry(Handle); }};
   Image.Nt.Subsystem = Subsystem;
   return Image.Pe();
 }
