@@ -167,3 +167,9 @@ void CallOnNewStack(UINTN Entry, void* Argument, UINTN /*StackTop*/) {
   reinterpret_cast<void (*)(void*)>(Entry)(Argument);
   Host::Die("a call on a new stack has returned");
 }
+
+void CallKernel(UINTN Entry, void* BootParams) {
+  gMachine.KernelEntry = Entry;
+  gMachine.KernelBootParams = BootParams;
+  Host::Stop();
+}

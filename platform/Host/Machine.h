@@ -40,6 +40,10 @@ struct Machine {
   X86_TABLE_REGISTER Idtr{};
   bool InterruptsEnabled = false;
 
+  // What CallKernel was given, before it called Stop.
+  UINTN KernelEntry = 0;
+  void* KernelBootParams = nullptr;
+
   // Plays the interrupt that ends a sleep. Without it, a sleep would never end and is fatal.
   std::function<void()> OnSleep;
 };

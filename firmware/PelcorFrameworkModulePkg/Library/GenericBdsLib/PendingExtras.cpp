@@ -1,6 +1,7 @@
 // Legacy boot and the performance record, doing nothing until they are written.
 
 #include <Library/GenericBdsLib/Legacy.h>
+#include <Library/GenericBdsLib/Logo.h>
 #include <Library/GenericBdsLib/Performance.h>
 
 EFI_STATUS PruneLegacyBootOptions() {
@@ -22,3 +23,11 @@ EFI_STATUS BootLegacyOption(const BDS_OPTION_RECORD& /*Option*/) {
 void ReservePerfDataArea() {}
 
 void WritePerfDataRecord(EFI_EVENT /*Event*/, void* /*Context*/) {}
+
+EFI_STATUS ShowBootLogo(const EFI_GUID& /*LogoFileGuid*/) {
+  return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS RestoreTextCursor() {
+  return EFI_SUCCESS;
+}

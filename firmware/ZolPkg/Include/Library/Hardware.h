@@ -105,3 +105,6 @@ struct STACK_MOVE {
 // IMAGE_READ_CODE_SIZE bytes runs anywhere.
 inline constexpr UINTN IMAGE_READ_CODE_SIZE = 1024;
 EFI_STATUS ImageReadCopyLoop(const void* FileHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer);
+
+// Calls a Linux kernel's 64-bit entry, which takes its one argument in RSI.
+[[noreturn]] void CallKernel(UINTN Entry, void* BootParams);

@@ -163,3 +163,8 @@ void CallOnNewStack(UINTN Entry, void* Argument, UINTN StackTop) {
   asm volatile("lea -32(%2), %%rsp; call *%0" : : "r"(Entry), "c"(Argument), "r"(StackTop) : "memory");
   __builtin_trap();
 }
+
+void CallKernel(UINTN Entry, void* BootParams) {
+  asm volatile("call *%0" : : "r"(Entry), "S"(BootParams) : "memory");
+  __builtin_trap();
+}
