@@ -33,10 +33,8 @@ std::optional<EFI_PIXEL_BITMASK> PixelMasksOf(const EFI_GRAPHICS_OUTPUT_MODE_INF
       return EFI_PIXEL_BITMASK{0x0000'00FF, 0x0000'FF00, 0x00FF'0000, 0xFF00'0000};
     case PixelBlueGreenRedReserved8BitPerColor:
       return EFI_PIXEL_BITMASK{0x00FF'0000, 0x0000'FF00, 0x0000'00FF, 0xFF00'0000};
-    case PixelBitMask:
-      return Info.PixelInformation;
-    default:
-      return std::nullopt;
+    case PixelBitMask: return Info.PixelInformation;
+    default: return std::nullopt;
   }
 }
 
@@ -102,16 +100,11 @@ E820_TYPE E820TypeOf(EFI_MEMORY_TYPE Type) {
     case EfiLoaderData:
     case EfiBootServicesCode:
     case EfiBootServicesData:
-    case EfiConventionalMemory:
-      return E820_RAM;
-    case EfiACPIReclaimMemory:
-      return E820_ACPI;
-    case EfiACPIMemoryNVS:
-      return E820_NVS;
-    case EfiUnusableMemory:
-      return E820_UNUSABLE;
-    default:
-      return E820_RESERVED;
+    case EfiConventionalMemory: return E820_RAM;
+    case EfiACPIReclaimMemory: return E820_ACPI;
+    case EfiACPIMemoryNVS: return E820_NVS;
+    case EfiUnusableMemory: return E820_UNUSABLE;
+    default: return E820_RESERVED;
   }
 }
 
@@ -141,7 +134,8 @@ void FillE820Table(LINUX_BOOT_PARAMS& BootParams, const MEMORY_MAP& Map) {
     }
     if (Range.Type >= EfiMaxMemoryType) {
       DEBUG(ERRLVL_ERROR, "Invalid EFI memory descriptor type (0x%x)!\n", Range.Type);
-    } else if (!AddE820Entry(BootParams, {Range.PhysicalStart, PagesToSize(Range.NumberOfPages), E820TypeOf(Range.Type)})) {
+    } else if (!AddE820Entry(BootParams,
+                             {Range.PhysicalStart, PagesToSize(Range.NumberOfPages), E820TypeOf(Range.Type)})) {
       return;
     }
   }
