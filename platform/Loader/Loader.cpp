@@ -1,6 +1,7 @@
 // The core gets a stack and page tables in permanent memory, so that all of the reset code's memory can be given back.
 #include "Loader/Loader.h"
 
+#include <Library/BaseMemoryLib.h>
 #include <Library/FirmwareVolumeLib.h>
 #include <Library/Hardware.h>
 #include <Library/PeiHobLib.h>
@@ -53,6 +54,26 @@ UINT64 TopOfAddressSpace() {
   return Top;
 }
 
+// The list and the foundation's stack lie at the bottom of permanent memory, in the middle of RAM, where they would cut
+// in two the range that a loader needs for a kernel. A copy joins the other allocations at the top, and leaves both free.
+EFI_HOB_HANDOFF_INFO_TABLE* MoveHobListUp(const EFI_HOB_HANDOFF_INFO_TABLE& HobList) {
+  const auto ListSize = [&HobList] { return HobList.EfiFreeMemoryBottom - AddressOf(&HobList); };
+  // The allocation adds a block to the list.
+  void* Pages = AllocPages(SizeToPages(ListSize() + sizeof(EFI_HOB_MEMORY_ALLOCATION)));
+  if (Pages == nullptr) {
+    return nullptr;
+  }
+  auto* Moved = static_cast<EFI_HOB_HANDOFF_INFO_TABLE*>(CopyMem(Pages, &HobList, ListSize()));
+  Moved->EfiEndOfHobList += AddressOf(Moved) - AddressOf(&HobList);
+  Moved->EfiFreeMemoryBottom = Moved->EfiMemoryBottom;
+  for (auto& Allocation : HobsOf<EFI_HOB_MEMORY_ALLOCATION>(Moved)) {
+    if (Allocation.MemoryBaseAddress == Moved->EfiMemoryBottom) {
+      Allocation.Header.HobType = EFI_HOB_TYPE_UNUSED;
+    }
+  }
+  return Moved;
+}
+
 EFI_STATUS StartCore(const EFI_DXE_IPL_PPI* /*This*/, EFI_PEI_SERVICES** /*PeiServices*/,
                      EFI_HOB_HANDOFF_INFO_TABLE* HobList) {
   EFI_PHYSICAL_ADDRESS EntryPoint = 0;
@@ -61,7 +82,8 @@ EFI_STATUS StartCore(const EFI_DXE_IPL_PPI* /*This*/, EFI_PEI_SERVICES** /*PeiSe
   const UINT64 Top = TopOfAddressSpace();
   void* PageTables = AllocPages(PageTablePages(Top));
   void* Stack = AllocPages(SizeToPages(STACK_SIZE));
-  if (PageTables == nullptr || Stack == nullptr) {
+  HobList = MoveHobListUp(*HobList);
+  if (PageTables == nullptr || Stack == nullptr || HobList == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
   PageTablesBuild(Top, PageTables);
