@@ -1,8 +1,11 @@
-"""The `boot` fixture, which starts machines and always ends them."""
+"""The fixtures: `boot` starts machines and always ends them, `demo` and `disk` give them something to start."""
+
+import itertools
 
 import pytest
 
 from machine import Machine
+from media import Demo, Disk
 
 
 @pytest.fixture
@@ -19,6 +22,18 @@ def boot(tmp_path, request):
         machine.close()
     for machine in machines:
         assert machine.expect_assertion or "ASSERT" not in machine.log, machine.report()
+
+
+@pytest.fixture(scope="session")
+def demo(tmp_path_factory):
+    return Demo(tmp_path_factory.mktemp("demo"))
+
+
+@pytest.fixture
+def disk(tmp_path):
+    """Makes a new Disk with the files given."""
+    count = itertools.count()
+    return lambda files=None, **options: Disk(tmp_path / f"disk{next(count)}.img", files, **options)
 
 
 @pytest.hookimpl(hookwrapper=True)

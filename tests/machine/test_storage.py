@@ -1,23 +1,16 @@
 """IDE disks and CD drives, partitions and FAT, as the DiskProbe driver sees them."""
 
-import os
 import random
 import re
-import subprocess
 import zlib
 
 import pytest
 
 from machine import FIXTURES
+from media import MIB, make_cd, tool
 
 FLASH = FIXTURES / "disk-probe.rom"
-MIB = 1 << 20
 COPIES = ("Even copy.bin", "Odd copy.bin")
-
-
-def tool(*words):
-    environment = {**os.environ, "PATH": os.environ["PATH"] + ":/usr/sbin:/sbin"}
-    return subprocess.run([str(word) for word in words], env=environment, check=True, capture_output=True).stdout
 
 
 def make_volume(image, bits, mebibytes, data):
@@ -26,14 +19,6 @@ def make_volume(image, bits, mebibytes, data):
     source.write_bytes(data)
     tool("mcopy", "-i", image, source, "::input.bin")
     return image
-
-
-def make_cd(folder, data):
-    tree = folder / "tree"
-    tree.mkdir(parents=True)
-    make_volume(tree / "boot.img", 12, 4, data)
-    tool("xorriso", "-as", "mkisofs", "-e", "boot.img", "-no-emul-boot", "-o", folder / "cd.iso", tree)
-    return folder / "cd.iso"
 
 
 def drive(image, index):
@@ -84,12 +69,13 @@ def test_a_gpt_partition_beyond_32_bit_block_numbers(boot, tmp_path):
 
 def test_a_cd_is_read_and_can_be_changed(boot, tmp_path):
     first, second = (random.Random(seed).randbytes(MIB + seed) for seed in (1, 2))
-    disc = make_cd(tmp_path / "first", first)
+    disc = make_cd(tmp_path / "first.iso", {"input.bin": first})
     machine = boot("-cdrom", disc, flash=FLASH)
     assert next_report(machine) == ([(1, disc.stat().st_size)], [(zlib.crc32(first), "Write Protected")] * 2)
 
     machine.command("eject", device="ide1-cd0")
     while next_report(machine) != ([(1, 0)], []):
         pass
-    machine.command("blockdev-change-medium", device="ide1-cd0", filename=str(make_cd(tmp_path / "second", second)))
+    disc = make_cd(tmp_path / "second.iso", {"input.bin": second})
+    machine.command("blockdev-change-medium", device="ide1-cd0", filename=str(disc))
     assert next_report(machine)[1] == [(zlib.crc32(second), "Write Protected")] * 2

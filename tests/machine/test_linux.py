@@ -1,0 +1,68 @@
+"""Debian's kernel, started by the firmware itself and by GRUB."""
+
+import re
+from uuid import UUID
+
+import pytest
+
+from linux import Linux
+from media import make_cd
+from variables import Variable, file_on_disk, load_option, numbers, saved_variables, ucs2
+
+NOTE = Variable("Note", b"from Linux", vendor=UUID("0b1d7c52-6a1e-4d0f-9c3b-52e8a7f4d916"))
+
+
+def assert_sees_the_machine(linux, mebibytes):
+    log = linux.run("dmesg")
+    assert re.search(r"efi: EFI v[\d.]+ by Quarvel", log)
+    assert "efifb: mode is 800x600x32" in log
+    assert not re.search(r"Firmware Bug|Call Trace", log)
+    # Only the legacy hole and the runtime services are not the kernel's.
+    total_kib = int(re.search(r"Memory: \d+K/(\d+)K available", log).group(1))
+    assert (mebibytes - 1) * 1024 < total_kib <= mebibytes * 1024
+
+    assert linux.read_variable("PlatformLang").value.rstrip(b"\0") == b"en-US"
+    linux.write_variable(NOTE)
+    assert linux.read_variable(NOTE.name, NOTE.vendor) == NOTE
+
+
+@pytest.mark.parametrize("mebibytes", [256, 5 * 1024])
+def test_the_hosts_kernel_reaches_init_and_sees_the_machine(boot, demo, mebibytes):
+    machine = boot(*demo.kernel_arguments(), "-no-reboot", memory=mebibytes)
+    linux = Linux(machine)
+    assert linux.run("cat /proc/cmdline") == "console=ttyS0"
+    assert_sees_the_machine(linux, mebibytes)
+
+    linux.run(r"head -c $((800 * 600 * 4)) /dev/zero | tr '\0' '\377' >/dev/fb0")
+    assert machine.screenshot()[2][-3:] == b"\xff\xff\xff"
+    linux.reboot()
+    assert machine.wait_for_exit() == 0
+
+
+def test_grub_starts_linux_from_a_cd(boot, demo, tmp_path):
+    machine = boot("-cdrom", make_cd(tmp_path / "linux.iso", demo.grub_and_linux()))
+    assert_sees_the_machine(Linux(machine), 256)
+    assert "Boot Failed" not in machine.serial_text
+
+
+def test_the_demo_disk_boots_and_a_boot_next_from_linux_is_followed_once(boot, demo, disk):
+    drive = disk(copy_of=demo.disk)
+    machine = boot(*drive.arguments(), "-device", "ide-cd,bus=ide.1")
+    machine.wait_for_serial("Boot Failed. EFI DVD/CDROM")
+    linux = Linux(machine)
+    assert_sees_the_machine(linux, 256)
+    assert linux.read_variable("BootCurrent").value == numbers(1)
+
+    # The kernel is a UEFI application too.
+    command_line = ucs2(r"console=ttyS0 initrd=\initrd.img")
+    linux.write_variable(Variable("Boot0020", load_option("Once", file_on_disk(drive, r"\vmlinuz"), command_line)))
+    linux.write_variable(Variable("BootNext", numbers(0x20)))
+    linux.reboot()
+    linux = Linux(machine)
+    assert linux.read_variable("BootCurrent").value == numbers(0x20)
+    assert "BootNext" not in linux.variable_names()
+
+    linux.reboot()
+    machine.wait_for_serial("GNU GRUB")
+    machine.close()
+    assert saved_variables(drive)[NOTE.name] == NOTE
