@@ -55,7 +55,8 @@ UINT64 TopOfAddressSpace() {
 }
 
 // The list and the foundation's stack lie at the bottom of permanent memory, in the middle of RAM, where they would cut
-// in two the range that a loader needs for a kernel. A copy joins the other allocations at the top, and leaves both free.
+// in two the range that a loader needs for a kernel. A copy joins the other allocations at the top, and leaves both
+// free.
 EFI_HOB_HANDOFF_INFO_TABLE* MoveHobListUp(const EFI_HOB_HANDOFF_INFO_TABLE& HobList) {
   const auto ListSize = [&HobList] { return HobList.EfiFreeMemoryBottom - AddressOf(&HobList); };
   // The allocation adds a block to the list.

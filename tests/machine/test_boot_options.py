@@ -40,7 +40,8 @@ def test_a_kernel_that_is_none_leaves_the_boot_to_the_disk(boot, demo, disk, tmp
     only_32_bit = bytearray(demo.kernel.read_bytes()[:65536])
     only_32_bit[0x236] &= ~1
     (tmp_path / "kernel").write_bytes(only_32_bit)
-    run_until(boot, "From the disk", "-kernel", tmp_path / "kernel", *disk(demo.grub_saying("From the disk")).arguments())
+    drive = disk(demo.grub_saying("From the disk"))
+    run_until(boot, "From the disk", "-kernel", tmp_path / "kernel", *drive.arguments())
 
 
 def test_nv_vars_is_made_on_a_blank_disk_and_restored_on_a_cold_start(boot, demo, disk):
@@ -91,7 +92,7 @@ HOSTILE_FILES = {
         Variable("ConOutDev", ENDLESS_PATH),
     ),
     "a store that is full": pack_nv_vars(
-        *(Variable(f"Fill{size}.{copy}", bytes(size), vendor=STRANGER) for size in (30000, 3000, 300, 1) for copy in range(12))
+        *(Variable(f"Fill{index}", bytes(30000 >> index // 4), vendor=STRANGER) for index in range(60))
     ),
 }
 

@@ -13,7 +13,7 @@ NOTE = Variable("Note", b"from Linux", vendor=UUID("0b1d7c52-6a1e-4d0f-9c3b-52e8
 
 
 def assert_sees_the_machine(linux, mebibytes):
-    log = linux.run("dmesg")
+    log = linux.machine.serial_text
     assert re.search(r"efi: EFI v[\d.]+ by Quarvel", log)
     assert "efifb: mode is 800x600x32" in log
     assert not re.search(r"Firmware Bug|Call Trace", log)

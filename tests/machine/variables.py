@@ -22,10 +22,11 @@ def ucs2(text):
 
 
 def pack_nv_vars(*variables):
-    return b"".join(
-        struct.pack("<I", len(ucs2(name))) + ucs2(name) + vendor.bytes_le + struct.pack("<II", attributes, len(value)) + value
-        for name, value, attributes, vendor in variables
-    )
+    data = b""
+    for name, value, attributes, vendor in variables:
+        data += struct.pack("<I", len(ucs2(name))) + ucs2(name) + vendor.bytes_le
+        data += struct.pack("<II", attributes, len(value)) + value
+    return data
 
 
 def unpack_nv_vars(data):

@@ -80,7 +80,8 @@ EFI_STATUS DeleteLargestVariable() {
   const auto Consider = [](void* Context, const CHAR16* Name, const EFI_GUID* Vendor, UINT32 Attributes, UINTN DataSize,
                            const void* /*Data*/) {
     auto& SoFar = *static_cast<LARGEST*>(Context);
-    if (const UINTN Size = StrSize(Name) + DataSize; (Attributes & EFI_VARIABLE_NON_VOLATILE) != 0 && Size > SoFar.Size) {
+    if (const UINTN Size = StrSize(Name) + DataSize;
+        (Attributes & EFI_VARIABLE_NON_VOLATILE) != 0 && Size > SoFar.Size) {
       SoFar = {StrDuplicate(Name), *Vendor, Size};
     }
     return EFI_SUCCESS;
