@@ -4,6 +4,7 @@
 #include "LorimelDxe/Browser/FormBrowser.h"
 #include "LorimelDxe/Browser/Texts.h"
 #include "LorimelDxe/Display/BrowseLoop.h"
+#include "LorimelDxe/Display/Colors.h"
 #include "LorimelDxe/FormSet/Load.h"
 #include "LorimelDxe/FormSet/Retained.h"
 
@@ -22,8 +23,6 @@ constexpr UINT16 PROMPT_EXTRA_WIDTH = 3;
 
 // The title or banner, the scroll marks, the status bar and the smallest menu.
 constexpr UINTN MIN_ROWS_BESIDE_FOOTER = 11;
-
-constexpr UINTN PLAIN_ATTRIBUTE = EFI_LIGHTGRAY | EFI_BACKGROUND_BLACK;
 
 bool IsUsable(const EFI_SCREEN_DESCRIPTOR& Area, const EFI_SCREEN_DESCRIPTOR& Console) {
   return Area.RightColumn <= Console.RightColumn && Area.BottomRow <= Console.BottomRow &&

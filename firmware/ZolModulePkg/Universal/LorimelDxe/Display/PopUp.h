@@ -1,16 +1,37 @@
 // The browser's message boxes. They need the browser texts loaded.
 #pragma once
 
-#include <Base.h>
+#include <Protocol/SimpleTextInput.h>
+
+#include <initializer_list>
 
 namespace Lorimel {
 
+// A line that begins with a blank is drawn as an input field.
+using PopUpLines = std::initializer_list<const CHAR16*>;
+
+// Where the first line of a box lies, inside its border.
+struct POP_UP_PLACE {
+  UINTN Column;
+  UINTN Row;
+  UINTN Width;
+};
+
+// The box has room for Width - 1 cells, or for as many as the rectangle allows.
+POP_UP_PLACE DrawPopUp(UINTN Width, PopUpLines Lines);
+
+// Shows the lines and either takes one key, or lets the user type into InputBuffer until Enter. Esc then gives
+// device-error.
+EFI_STATUS PopUpDialog(bool TakeFirstKey, std::span<CHAR16> InputBuffer, EFI_INPUT_KEY* Key, PopUpLines Lines);
+
 // Shows the text above "Press ENTER to continue" until the user does so.
-void PopUpNotice(const CHAR16* Text);
+void PopUpNotice(const CHAR16* Text, const CHAR16* Heading = u"");
 
 enum class Answer : UINT8 { Yes, No, Cancel };
 
 // Drops one waiting key, then asks until the user presses the key for yes or for no, or Esc where that may cancel.
 Answer PopUpAskYesNo(const CHAR16* Question, const CHAR16* Choices, bool MayCancel);
+
+EFI_INPUT_KEY KeyStrokeWait();
 
 }  // namespace Lorimel

@@ -218,6 +218,9 @@ struct STATEMENT_RECORD {
 
   bool HoldsText() const { return Operand == EFI_IFR_STRING_OP || Operand == EFI_IFR_PASSWORD_OP; }
   bool HoldsList() const { return Operand == EFI_IFR_ORDERED_LIST_OP; }
+  bool IsDateOrTime() const { return Operand == EFI_IFR_DATE_OP || Operand == EFI_IFR_TIME_OP; }
+  // Whether '+' and '-' step the value.
+  bool IsAdjustable() const { return IsDateOrTime() || (Operand == EFI_IFR_NUMERIC_OP && RangeStep != 0); }
   bool WantsCallback() const { return (HeaderFlags & EFI_IFR_FLAG_CALLBACK) != 0; }
   bool IsStoredIn(STORE_KIND Kind) const { return Storage != nullptr && Storage->StoreKind == Kind; }
   // Whether the value has an edit copy and a saved copy, so that a change can be pending.

@@ -94,16 +94,7 @@ EFI_STATUS DefaultOrderedList(STATEMENT_RECORD& List) {
   if (List.Options.Empty()) {
     return EFI_NOT_FOUND;
   }
-  UINTN Index = 0;
-  for (const ONE_OF_OPTION_RECORD& Option : List.Options) {
-    if (OptionIsVisible(Option)) {
-      ListElementSet(List, Index++, Option.Value.Number());
-    }
-  }
-  // What is left of the former order would repeat an element.
-  while (Index < List.MaxContainers) {
-    ListElementSet(List, Index++, 0);
-  }
+  ListTakeOptionOrder(List);
   return EFI_SUCCESS;
 }
 

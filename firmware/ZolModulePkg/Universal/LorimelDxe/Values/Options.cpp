@@ -46,4 +46,32 @@ std::optional<UINTN> ListElementFind(const STATEMENT_RECORD& List, UINT64 Value)
   return std::nullopt;
 }
 
+UINTN ListLength(const STATEMENT_RECORD& List) {
+  UINTN Length = 0;
+  while (ListElementGet(List, Length) != 0) {
+    ++Length;
+  }
+  return Length;
+}
+
+void ListTruncate(STATEMENT_RECORD& List, UINTN Length) {
+  for (UINTN Index = Length; Index < List.MaxContainers; ++Index) {
+    ListElementSet(List, Index, 0);
+  }
+}
+
+void ListTakeOptionOrder(STATEMENT_RECORD& List) {
+  UINTN Length = 0;
+  for (const ONE_OF_OPTION_RECORD& Option : List.Options) {
+    if (OptionIsVisible(Option)) {
+      ListElementSet(List, Length++, Option.Value.Number());
+    }
+  }
+  ListTruncate(List, Length);
+}
+
+ONE_OF_OPTION_RECORD* OptionOfListElement(const STATEMENT_RECORD& List, UINTN Index) {
+  return OptionForValueFind(List, TypedValue(List.ElementType, ListElementGet(List, Index)));
+}
+
 }  // namespace Lorimel

@@ -18,5 +18,15 @@ ONE_OF_OPTION_RECORD* OptionForValueFind(const STATEMENT_RECORD& Question, const
 UINT64 ListElementGet(const STATEMENT_RECORD& List, UINTN Index);
 void ListElementSet(STATEMENT_RECORD& List, UINTN Index, UINT64 Value);
 std::optional<UINTN> ListElementFind(const STATEMENT_RECORD& List, UINT64 Value);
+UINTN ListLength(const STATEMENT_RECORD& List);
+
+// Zeroes the elements from Length on.
+void ListTruncate(STATEMENT_RECORD& List, UINTN Length);
+
+// Makes the list hold its visible options, in their order.
+void ListTakeOptionOrder(STATEMENT_RECORD& List);
+
+// The visible option that an element stands for, or null.
+ONE_OF_OPTION_RECORD* OptionOfListElement(const STATEMENT_RECORD& List, UINTN Index);
 
 }  // namespace Lorimel

@@ -16,8 +16,7 @@ namespace {
 // QF_TIME_STORAGE_TIME or QF_TIME_STORAGE_WAKEUP for a date or time that is kept there.
 std::optional<UINT8> ClockOf(const STATEMENT_RECORD& Question) {
   const UINT8 Clock = Question.OpcodeFlags & QF_TIME_STORAGE;
-  const bool IsDateOrTime = Question.Operand == EFI_IFR_DATE_OP || Question.Operand == EFI_IFR_TIME_OP;
-  if (IsDateOrTime && (Clock == QF_TIME_STORAGE_TIME || Clock == QF_TIME_STORAGE_WAKEUP)) {
+  if (Question.IsDateOrTime() && (Clock == QF_TIME_STORAGE_TIME || Clock == QF_TIME_STORAGE_WAKEUP)) {
     return Clock;
   }
   return std::nullopt;

@@ -1,0 +1,209 @@
+// Showing the forms of a form set one after another, and telling the driver of each that opens and closes.
+#include "LorimelDxe/Display/BrowseLoop.h"
+
+#include "LorimelDxe/Browser/Texts.h"
+#include "LorimelDxe/Display/Frame.h"
+#include "LorimelDxe/Display/PopUp.h"
+#include "LorimelDxe/Expression/Evaluate.h"
+#include "LorimelDxe/FormSet/Retained.h"
+#include "LorimelDxe/FormSet/Services.h"
+#include "LorimelDxe/Menu/Engine.h"
+#include "LorimelDxe/Menu/Navigation.h"
+#include "LorimelDxe/Values/Initial.h"
+
+namespace Lorimel {
+namespace {
+
+struct FORM_IDENTITY {
+  EFI_HII_HANDLE Handle;
+  EFI_GUID FormSetGuid;
+  EFI_FORM_ID FormId;
+
+  friend bool operator==(const FORM_IDENTITY&, const FORM_IDENTITY&) = default;
+};
+
+// The form that its driver was last told is open. It outlasts a reload, so that a rewritten form does not open twice.
+FORM_IDENTITY gOpenForm{};
+
+FORM_IDENTITY TargetOf(const BROWSER_SELECTION& Selection) {
+  return {Selection.HiiHandle, Selection.TargetFormSetGuid, Selection.TargetFormId};
+}
+
+bool HasDriver(const BROWSER_SELECTION& Selection) {
+  return Selection.ShownFormSet->DriverAccess != nullptr;
+}
+
+EFI_STATUS OnFormsPackageNotify(UINT8 /*PackageType*/, const EFI_GUID* /*PackageGuid*/,
+                                const EFI_HII_PACKAGE_HEADER* /*Package*/, EFI_HII_HANDLE /*Handle*/,
+                                EFI_HII_DATABASE_NOTIFY_TYPE /*NotifyType*/) {
+  gFormPackagesUpdated = true;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS SelectTargetForm(BROWSER_SELECTION& Selection) {
+  FORMSET_RECORD& FormSet = *Selection.ShownFormSet;
+  FORM_RECORD* Form =
+      Selection.TargetFormId == 0 ? FormSet.Forms.First() : FindFormById(FormSet, Selection.TargetFormId);
+  Selection.ShownForm = Form;
+  if (Form == nullptr) {
+    return EFI_NOT_FOUND;
+  }
+  Selection.TargetFormId = Form->FormId;
+  if (EvaluateConditionList(Form->SuppressExpression, FormSet, Form) == ConditionSuppress) {
+    PopUpNotice(gTextFormSuppressed);
+    return EFI_NOT_FOUND;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OpenForm(BROWSER_SELECTION& Selection) {
+  if (!HasDriver(Selection) || TargetOf(Selection) == gOpenForm) {
+    return EFI_SUCCESS;
+  }
+  gOpenForm = TargetOf(Selection);
+  return RunQuestionCallbacks(Selection, nullptr, EFI_BROWSER_ACTION_FORM_OPEN, false);
+}
+
+EFI_STATUS CloseFormIfLeft(BROWSER_SELECTION& Selection) {
+  if (Selection.NextAction != SELECTION_ACTION_EXIT && TargetOf(Selection) == gOpenForm) {
+    return EFI_SUCCESS;
+  }
+  return RunQuestionCallbacks(Selection, nullptr, EFI_BROWSER_ACTION_FORM_CLOSE, false);
+}
+
+// Whether the calls just made to the driver have made showing the form pointless.
+bool DriverInterrupts(BROWSER_SELECTION& Selection) {
+  return Selection.NextAction == SELECTION_ACTION_EXIT || ReloadIfFormsUpdated(Selection);
+}
+
+// The menu has followed the link before the driver could refuse it or change its target, so that step is taken back.
+void SettleLink(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Link, bool Accepted) {
+  Selection.HiiHandle = Selection.ShownFormSet->PackageListHandle;
+  Selection.TargetFormSetGuid = Selection.ShownFormSet->FormSetGuid;
+  Selection.TargetFormId = Selection.ShownForm->FormId;
+  Selection.TargetQuestionId = 0;
+  Selection.NextAction = SELECTION_ACTION_SHOW_FORM;
+  if (Accepted) {
+    FollowLink(Link, Selection);
+  }
+}
+
+void TellDriverOfChange(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen) {
+  const bool Accepted = !EFI_ERROR(RunQuestionCallbacks(Selection, &Chosen, EFI_BROWSER_ACTION_CHANGING, false));
+  if (Chosen.Operand == EFI_IFR_REF_OP) {
+    if (Selection.NextAction != SELECTION_ACTION_EXIT) {
+      SettleLink(Selection, Chosen, Accepted);
+    }
+  } else if (Accepted) {
+    RunQuestionCallbacks(Selection, &Chosen, EFI_BROWSER_ACTION_CHANGED, false);
+  }
+}
+
+void ActOnChosenStatement(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen) {
+  gSystemResetNeeded |= (Chosen.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
+  gFormPackagesUpdated = false;
+  // The password dialogs have spoken with the driver themselves.
+  if (HasDriver(Selection) && Chosen.WantsCallback() && Chosen.Operand != EFI_IFR_PASSWORD_OP) {
+    TellDriverOfChange(Selection, Chosen);
+  }
+  if (Selection.NextAction == SELECTION_ACTION_SHOW_FORM) {
+    ReloadIfFormsUpdated(Selection);
+  }
+}
+
+EFI_STATUS ShowTargetForm(BROWSER_SELECTION& Selection) {
+  RETURN_IF_ERROR(SelectTargetForm(Selection));
+
+  gFormPackagesUpdated = false;
+  RETURN_IF_ERROR(OpenForm(Selection));
+  if (DriverInterrupts(Selection)) {
+    return EFI_SUCCESS;
+  }
+  RETURN_IF_ERROR(FormSetValuesLoad(&Selection, *Selection.ShownFormSet));
+  if (DriverInterrupts(Selection)) {
+    return EFI_SUCCESS;
+  }
+
+  DrawFormFrame(Selection);
+  RETURN_IF_ERROR(PresentForm(Selection));
+  if (Selection.ChosenStatement != nullptr) {
+    ActOnChosenStatement(Selection, *Selection.ChosenStatement);
+  }
+  return CloseFormIfLeft(Selection);
+}
+
+// Checks and write expressions are evaluated only when a value changes.
+bool IsEvaluatedForDisplay(const EXPRESSION_RECORD& Expression, const FORM_RECORD& Form) {
+  switch (Expression.ExprKind) {
+    case EXPR_KIND_INCONSISTENT_IF:
+    case EXPR_KIND_NO_SUBMIT_IF:
+    case EXPR_KIND_WRITE: return false;
+    case EXPR_KIND_READ: return Form.FormKind == FORM_KIND_STANDARD;
+    default: return true;
+  }
+}
+
+void BuildMenu(BROWSER_SELECTION& Selection) {
+  Selection.HasEditableQuestion = false;
+  UINT16 OptionNumber = 0;
+  for (STATEMENT_RECORD& Statement : Selection.ShownForm->Statements) {
+    if (LastConditionResult(Statement.Expression) < ConditionSuppress) {
+      const MENU_OPTION_RECORD& Option =
+          MenuOptionAdd(Selection.HiiHandle, *Selection.ShownForm, Statement, OptionNumber++);
+      Selection.HasEditableQuestion |= Option.IsValueQuestion && !Option.IsReadOnly;
+    }
+  }
+}
+
+}  // namespace
+
+bool ReloadIfFormsUpdated(BROWSER_SELECTION& Selection) {
+  const bool Updated = std::exchange(gFormPackagesUpdated, false);
+  if (Updated) {
+    Selection.NextAction = SELECTION_ACTION_RELOAD_FORMSET;
+  }
+  return Updated;
+}
+
+EFI_STATUS RunFormBrowserLoop(BROWSER_SELECTION& Selection) {
+  // Any entries belong to an outer level of the browser, which gets them back.
+  gTimedRefreshList = nullptr;
+  EFI_HANDLE Registration = nullptr;
+  RETURN_IF_ERROR(gBrowserHiiDatabase->RegisterPackageNotify(gBrowserHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr,
+                                                             OnFormsPackageNotify, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK,
+                                                             &Registration));
+  FormSetSettingsInit(*Selection.ShownFormSet);
+  ShownFormSetRetain(*Selection.ShownFormSet);
+
+  EFI_STATUS Status = EFI_SUCCESS;
+  do {
+    Status = ShowTargetForm(Selection);
+  } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_SHOW_FORM);
+
+  if (EFI_ERROR(Status) || Selection.NextAction == SELECTION_ACTION_EXIT) {
+    gOpenForm = {};
+  }
+  gBrowserHiiDatabase->UnregisterPackageNotify(gBrowserHiiDatabase, Registration);
+  return Status;
+}
+
+EFI_STATUS PresentForm(BROWSER_SELECTION& Selection) {
+  MenuStart();
+  DrawFormTitle(Selection);
+  RETURN_IF_ERROR(RefreshFormConditions(*Selection.ShownFormSet, *Selection.ShownForm));
+  BuildMenu(Selection);
+  RunMenuLoop(Selection);
+  MenuOptionsFree();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS RefreshFormConditions(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
+  for (EXPRESSION_RECORD& Expression : Form.Expressions) {
+    if (IsEvaluatedForDisplay(Expression, Form)) {
+      RETURN_IF_ERROR(EvaluateIfrExpression(FormSet, &Form, Expression));
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace Lorimel

@@ -1,0 +1,222 @@
+// Typing or stepping a number, or a part of a date or time, in its place in the menu.
+#include "LorimelDxe/Display/Colors.h"
+#include "LorimelDxe/Display/PopUp.h"
+#include "LorimelDxe/Display/Print.h"
+#include "LorimelDxe/Display/StatusBar.h"
+#include "LorimelDxe/Display/TextLines.h"
+#include "LorimelDxe/Edit/Dialogs.h"
+#include "LorimelDxe/Edit/OptionValue.h"
+#include "LorimelDxe/Edit/QuestionEdit.h"
+
+namespace Lorimel {
+namespace {
+
+enum DATE_PART : UINTN { MONTH, DAY, YEAR };
+enum TIME_PART : UINTN { HOUR, MINUTE, SECOND };
+
+constexpr UINT64 DECIMAL = 10;
+constexpr UINT64 HEXADECIMAL = 16;
+
+struct FIELD_RULES {
+  UINT64 Minimum;
+  UINT64 Maximum;
+  UINT64 Step = 1;
+  UINT64 Base = DECIMAL;
+  UINTN Digits = 0;
+};
+
+UINT8 DaysInMonth(EFI_HII_DATE Date) {
+  const bool IsLeapYear = Date.Year % 4 == 0 && (Date.Year % 100 != 0 || Date.Year % 400 == 0);
+  switch (Date.Month) {
+    case 2: return IsLeapYear ? 29 : 28;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    default: return 31;
+  }
+}
+
+FIELD_RULES NumberRules(const STATEMENT_RECORD& Question) {
+  const UINT64 Largest = MAX_UINT64 >> (64 - 8 * Question.StoreWidth);
+  const bool IsHex = (Question.OpcodeFlags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_UINT_HEX;
+  FIELD_RULES Rules{Question.RangeMin, Question.RangeMax != 0 ? Question.RangeMax : Largest, Question.RangeStep,
+                    IsHex ? HEXADECIMAL : DECIMAL};
+  for (UINT64 Rest = Largest; Rest != 0; Rest /= Rules.Base) {
+    ++Rules.Digits;
+  }
+  return Rules;
+}
+
+FIELD_RULES DateTimeRules(const STATEMENT_RECORD& Question, UINTN Part) {
+  const FIELD_RULES DateRules[] = {{1, 12}, {1, DaysInMonth(Question.HiiValue.Value.date)}, {1, MAX_UINT16}};
+  const FIELD_RULES TimeRules[] = {{0, 23}, {0, 59}, {0, 59}};
+  FIELD_RULES Rules = Question.Operand == EFI_IFR_DATE_OP ? DateRules[Part] : TimeRules[Part];
+  Rules.Digits = DateTimePartDigits(Question, Part);
+  return Rules;
+}
+
+void StoreValue(STATEMENT_RECORD& Question, UINTN Part, UINT64 Number) {
+  EFI_IFR_TYPE_VALUE& Value = Question.HiiValue.Value;
+  const auto Small = static_cast<UINT8>(Number);
+  if (Question.Operand == EFI_IFR_NUMERIC_OP) {
+    Value.u64 = Number;
+  } else if (Question.Operand == EFI_IFR_TIME_OP) {
+    (Part == HOUR ? Value.time.Hour : Part == MINUTE ? Value.time.Minute : Value.time.Second) = Small;
+  } else if (Part == YEAR) {
+    Value.date.Year = static_cast<UINT16>(Number);
+  } else {
+    (Part == MONTH ? Value.date.Month : Value.date.Day) = Small;
+  }
+}
+
+// A step stops at the limit, and from there goes round to the other one.
+UINT64 StepUp(UINT64 Value, const FIELD_RULES& Rules) {
+  return Value >= Rules.Maximum ? Rules.Minimum : Value + std::min(Rules.Step, Rules.Maximum - Value);
+}
+
+UINT64 StepDown(UINT64 Value, const FIELD_RULES& Rules) {
+  return Value <= Rules.Minimum ? Rules.Maximum : Value - std::min(Rules.Step, Value - Rules.Minimum);
+}
+
+// The keys '+' and '-' count as Right and Left.
+EFI_INPUT_KEY NextFieldKey() {
+  const EFI_INPUT_KEY Key = KeyStrokeWait();
+  switch (Key.UnicodeChar) {
+    case u'+': return {.ScanCode = SCAN_RIGHT};
+    case u'-': return {.ScanCode = SCAN_LEFT};
+    default: return Key;
+  }
+}
+
+bool EndsEntry(const EFI_INPUT_KEY& Key) {
+  return Key.UnicodeChar == CHAR_CARRIAGE_RETURN || Key.ScanCode == SCAN_UP || Key.ScanCode == SCAN_DOWN ||
+         Key.ScanCode == SCAN_LEFT || Key.ScanCode == SCAN_RIGHT;
+}
+
+class NumericField {
+ public:
+  NumericField(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) : Selection{Selection}, Option{Option} {}
+
+  EFI_STATUS Run() {
+    EFI_INPUT_KEY Key{.ScanCode = std::exchange(gPendingArrowKey, SCAN_NULL)};
+    const bool IsStepped = Key.ScanCode != SCAN_NULL;
+    if (!IsStepped) {
+      DrawEmptyField();
+      Key = NextFieldKey();
+    }
+    for (; Key.ScanCode != SCAN_ESC; Key = NextFieldKey()) {
+      if (IsStepped) {
+        Step(Key.ScanCode);
+      } else {
+        Type(Key.UnicodeChar);
+      }
+      if (EndsEntry(Key)) {
+        InputErrorShow(Value < Rules.Minimum);
+        if (Value >= Rules.Minimum) {
+          return Commit(IsStepped);
+        }
+      }
+    }
+    return EFI_DEVICE_ERROR;
+  }
+
+ private:
+  void DrawEmptyField() const {
+    ConsoleSetAttribute(HighlightAttribute());
+    ConsoleWriteAt(Option.OptionColumn, Option.ScreenRow, u"%s%s%c", Part == 0 ? u"[" : u"",
+                   RepeatChar(u' ', Rules.Digits).get(), IsDateOrTime ? DateTimePartEnd(Question, Part) : u']');
+  }
+
+  void DrawDigit(CHAR16 Character) const {
+    ConsoleSetAttribute(HighlightAttribute());
+    ConsoleWriteCharAt(Option.OptionColumn + (Part == 0 ? 1 : 0) + Typed, Option.ScreenRow, Character);
+  }
+
+  void DrawValue() const {
+    PoolString Text;
+    MenuOptionValueText(Selection, Option, Text);
+    if (!IsDateOrTime) {
+      ClearScreenRows(Option.OptionColumn, Option.OptionColumn + gOptionWidth, Option.ScreenRow, Option.ScreenRow,
+                      FieldAttribute());
+    }
+    ConsoleSetAttribute(HighlightAttribute());
+    ConsoleWriteStringAt(Option.OptionColumn, Option.ScreenRow, Text.get());
+  }
+
+  void Step(UINT16 ScanCode) {
+    if (Rules.Step != 0 && (ScanCode == SCAN_LEFT || ScanCode == SCAN_RIGHT)) {
+      Value = ScanCode == SCAN_LEFT ? StepDown(Value, Rules) : StepUp(Value, Rules);
+    }
+  }
+
+  void Type(CHAR16 Character) {
+    if (Character == CHAR_BACKSPACE) {
+      TakeBackDigit();
+    } else if (Rules.Base == HEXADECIMAL ? CharIsHexDigit(Character) : CharIsDecimalDigit(Character)) {
+      AppendDigit(Character);
+    } else if (Character != CHAR_NULL && Character != CHAR_CARRIAGE_RETURN) {
+      InputErrorShow(true);
+    }
+  }
+
+  // The first digit, even a refused one, replaces the value that the question had.
+  void AppendDigit(CHAR16 Character) {
+    if (Typed == Rules.Digits) {
+      return;
+    }
+    Value = Typed != 0 ? Value : 0;
+    const UINT64 Digit = InternalHexCharToUintn(Character);
+    const bool Fits = Digit <= Rules.Maximum && Value <= (Rules.Maximum - Digit) / Rules.Base;
+    InputErrorShow(!Fits);
+    if (Fits) {
+      Value = Value * Rules.Base + Digit;
+      DrawDigit(Character);
+      ++Typed;
+    }
+  }
+
+  void TakeBackDigit() {
+    if (Typed != 0) {
+      Value /= Rules.Base;
+      --Typed;
+      InputErrorShow(false);
+      DrawDigit(u' ');
+    }
+  }
+
+  EFI_STATUS Commit(bool IsStepped) const {
+    QuestionEdit Edit{Selection, Question};
+    StoreValue(Question, Part, Value);
+    DateDayClamp(Question, Part);
+    if (IsStepped) {
+      DrawValue();
+    }
+    return Edit.Commit();
+  }
+
+  BROWSER_SELECTION& Selection;
+  MENU_OPTION_RECORD& Option;
+  STATEMENT_RECORD& Question = *Option.Statement;
+  const UINTN Part = Option.DateTimePart;
+  const bool IsDateOrTime = Question.IsDateOrTime();
+  const FIELD_RULES Rules = IsDateOrTime ? DateTimeRules(Question, Part) : NumberRules(Question);
+
+  UINT64 Value = IsDateOrTime ? DateTimePartGet(Question, Part) : Question.HiiValue.Number();
+  UINTN Typed = 0;
+};
+
+}  // namespace
+
+EFI_STATUS NumericFieldEdit(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
+  return NumericField{Selection, Option}.Run();
+}
+
+void DateDayClamp(STATEMENT_RECORD& Question, UINTN Part) {
+  EFI_IFR_TYPE_VALUE& Value = Question.HiiValue.Value;
+  if (Question.Operand == EFI_IFR_DATE_OP && Part != DAY && Value.date.Day > DaysInMonth(Value.date)) {
+    Value.date.Day = Part == MONTH ? DaysInMonth(Value.date) : 1;
+  }
+}
+
+}  // namespace Lorimel

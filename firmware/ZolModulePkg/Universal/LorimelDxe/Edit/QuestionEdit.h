@@ -1,0 +1,34 @@
+// One change to the value of a question of the shown form, which either goes through or leaves no trace.
+#pragma once
+
+#include "LorimelDxe/Browser/Selection.h"
+#include "LorimelDxe/Values/Storage.h"
+
+namespace Lorimel {
+
+// Make one, change the question's value, then commit. Without a successful commit the old value comes back.
+class [[nodiscard]] QuestionEdit {
+ public:
+  QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question);
+  QuestionEdit(const QuestionEdit&) = delete;
+  QuestionEdit& operator=(const QuestionEdit&) = delete;
+  ~QuestionEdit();
+
+  // Gives a string or password its new text.
+  void SetText(const CHAR16* Text) const;
+
+  // Runs the question's inconsistent-if checks, then writes the value.
+  EFI_STATUS Commit(VALUE_SOURCE Target = VALUE_SOURCE_EDIT);
+
+  // Writes the value unchecked. What goes into the edit copy is marked as pending.
+  EFI_STATUS Write(VALUE_SOURCE Target = VALUE_SOURCE_EDIT);
+
+ private:
+  const BROWSER_SELECTION& Selection;
+  STATEMENT_RECORD& Question;
+  BROWSER_VALUE OldValue;
+  PoolBuffer OldBytes;
+  bool Written = false;
+};
+
+}  // namespace Lorimel

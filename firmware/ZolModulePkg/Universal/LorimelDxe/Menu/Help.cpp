@@ -1,0 +1,94 @@
+// The help column beside the menu, and its pages.
+#include "LorimelDxe/Browser/Texts.h"
+#include "LorimelDxe/Display/Colors.h"
+#include "LorimelDxe/Display/Print.h"
+#include "LorimelDxe/FormSet/Strings.h"
+#include "LorimelDxe/Menu/Engine.h"
+
+namespace Lorimel {
+namespace {
+
+// A page in the middle gives a row to each of the two markers.
+constexpr UINTN MARKER_ROWS = 2;
+
+UINTN HelpRows(const MENU_ENGINE& Menu) {
+  return Menu.PageRows() - 1;
+}
+
+UINTN HelpLineWidth() {
+  return CellsLeft(gHelpBlockWidth, 1);
+}
+
+TextLines HelpTextFormat(const CHAR16* HelpText) {
+  return DisplayLinesOf(HelpText, HelpLineWidth());
+}
+
+bool MarkerFits(EFI_STRING_ID Marker) {
+  return PaddedCellsOf(BrowserTextGet(Marker).get()) < HelpLineWidth();
+}
+
+// Where there is no room for markers, a long text is cut.
+UINTN PageCountFor(UINTN Lines, UINTN Rows) {
+  if (Lines <= Rows || Rows <= MARKER_ROWS || !MarkerFits(STR_MORE_UP) || !MarkerFits(STR_MORE_DOWN)) {
+    return 1;
+  }
+  // The first page and the last have one marker only, and so a line more than the others.
+  const UINTN MiddlePageLines = Rows - MARKER_ROWS;
+  return (Lines - MARKER_ROWS + MiddlePageLines - 1) / MiddlePageLines;
+}
+
+void LoadHelp(MENU_ENGINE& Menu) {
+  const MENU_OPTION_RECORD* MenuOption = Menu.Highlighted;
+  ASSERT(MenuOption != nullptr);
+  Menu.Help = {};
+  if (MenuOption->Statement->Help != 0 && MenuOptionIsSelectable(*MenuOption)) {
+    Menu.Help.Lines = HelpTextFormat(BrowserStringGet(MenuOption->Statement->Help, MenuOption->HiiHandle).get());
+    Menu.Help.PageCount = PageCountFor(Menu.Help.Lines.size(), HelpRows(Menu));
+  }
+}
+
+void DrawMarker(EFI_STRING_ID Marker, UINTN Row) {
+  const PoolString Text = BrowserTextGet(Marker);
+  ConsoleSetAttribute(HELP_MARKER_ATTRIBUTE);
+  ConsoleWriteStringAt(gScreenArea.RightColumn - PaddedCellsOf(Text.get()) - 1, Row, Text.get());
+}
+
+void DrawHelp(const MENU_ENGINE& Menu) {
+  const MENU_HELP& Help = Menu.Help;
+  const UINTN Column = gScreenArea.RightColumn - gHelpBlockWidth;
+  ClearScreenRows(Column, gScreenArea.RightColumn, Menu.MenuTop, Menu.MenuBottom, FieldAttribute());
+
+  UINTN Line = 0;
+  UINTN Row = Menu.MenuTop;
+  UINTN EndRow = Menu.MenuBottom + 1;
+  if (Help.Page > 0) {
+    Line = Help.Page * (HelpRows(Menu) - MARKER_ROWS) + 1;
+    DrawMarker(STR_MORE_UP, Row++);
+  }
+  if (Help.Page + 1 < Help.PageCount) {
+    EndRow = Menu.MenuBottom - 1;
+    DrawMarker(STR_MORE_DOWN, EndRow);
+  }
+
+  ConsoleSetAttribute(HELP_ATTRIBUTE);
+  for (; Line < Help.Lines.size() && Row < EndRow; ++Line, ++Row) {
+    ConsoleWriteStringAt(Column, Row, Help.Lines[Line].get());
+  }
+  ConsoleMoveCursor(gScreenArea.RightColumn - 1, Menu.MenuBottom);
+}
+
+}  // namespace
+
+MENU_STATE UpdateHelpState(MENU_ENGINE& Menu) {
+  if (!Menu.IsModal()) {
+    if (Menu.RedrawAll || Menu.RedrawLine) {
+      LoadHelp(Menu);
+    }
+    DrawHelp(Menu);
+  }
+  Menu.RedrawAll = false;
+  Menu.RedrawLine = false;
+  return MS_PREPARE_KEY;
+}
+
+}  // namespace Lorimel

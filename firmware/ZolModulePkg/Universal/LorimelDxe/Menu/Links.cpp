@@ -1,0 +1,111 @@
+// Following a link to a question, a form, or a form set of any driver.
+#include "LorimelDxe/Browser/Texts.h"
+#include "LorimelDxe/Display/PopUp.h"
+#include "LorimelDxe/Expression/Evaluate.h"
+#include "LorimelDxe/FormSet/Load.h"
+#include "LorimelDxe/FormSet/Strings.h"
+#include "LorimelDxe/Menu/Navigation.h"
+
+#include <Library/DevicePathLib.h>
+#include <Library/HiiLib.h>
+#include <Library/HiiRanges.h>
+#include <Library/ProtocolLib.h>
+
+namespace Lorimel {
+namespace {
+
+bool HoldsFormSet(const EFI_HII_PACKAGE_LIST_HEADER& List, const EFI_GUID& FormSetGuid) {
+  for (const HiiPackage Package : PackagesOf(List)) {
+    for (const IfrOp Op : OpCodesOf(Package)) {
+      if (const auto* FormSet = Op.As<EFI_IFR_FORM_SET>(); FormSet != nullptr && FormSet->Guid == FormSetGuid) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+EFI_HII_HANDLE HiiHandleOfTarget(const FORMSET_RECORD& From, const EFI_HII_REF& Target) {
+  if (Target.DevicePath == 0) {
+    return HiiHandleFromFormSetGuid(Target.FormSetGuid);
+  }
+  const PoolBuffer Path = DevicePathFromHexText(BrowserStringGet(Target.DevicePath, From.PackageListHandle).get());
+  return Path ? HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>()) : nullptr;
+}
+
+void GoToForm(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target, SELECTION_ACTION Action) {
+  Selection.NextAction = Action;
+  Selection.TargetFormId = Target.FormId;
+  Selection.TargetQuestionId = Target.QuestionId;
+  if (Selection.MenuHistoryEntry != nullptr) {
+    MenuHistoryEnter(Selection, Selection.MenuHistoryEntry);
+  }
+}
+
+void GoToFormSet(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target) {
+  EFI_HII_HANDLE HiiHandle = HiiHandleOfTarget(*Selection.ShownFormSet, Target);
+  if (HiiHandle == nullptr) {
+    Selection.NextAction = SELECTION_ACTION_EXIT;
+    Selection.ChosenStatement = nullptr;
+    return;
+  }
+  Selection.HiiHandle = HiiHandle;
+  Selection.TargetFormSetGuid = Target.FormSetGuid;
+  GoToForm(Selection, Target, SELECTION_ACTION_RELOAD_FORMSET);
+}
+
+bool IsFormHidden(FORMSET_RECORD& FormSet, EFI_FORM_ID FormId) {
+  FORM_RECORD* Form = FindFormById(FormSet, FormId);
+  return Form != nullptr && EvaluateConditionList(Form->SuppressExpression, FormSet, Form) != ConditionNone;
+}
+
+}  // namespace
+
+bool FollowLink(const STATEMENT_RECORD& Link, BROWSER_SELECTION& Selection) {
+  const EFI_HII_REF Target = Link.HiiValue.Value.ref;
+  if (Target.DevicePath != 0 || Target.FormSetGuid != ZERO_GUID) {
+    if (!Selection.ShownForm->IsModal) {
+      GoToFormSet(Selection, Target);
+    }
+    return false;
+  }
+
+  if (Target.FormId != 0) {
+    if (IsFormHidden(*Selection.ShownFormSet, Target.FormId)) {
+      PopUpNotice(gTextFormSuppressed);
+      return true;
+    }
+    GoToForm(Selection, Target, SELECTION_ACTION_SHOW_FORM);
+    return false;
+  }
+
+  if (Target.QuestionId != 0) {
+    Selection.TargetQuestionId = Target.QuestionId;
+  }
+  // The driver hears of a link only when the menu ends.
+  if (Link.WantsCallback()) {
+    Selection.NextAction = SELECTION_ACTION_SHOW_FORM;
+    return false;
+  }
+  return Target.QuestionId != 0;
+}
+
+EFI_HII_HANDLE HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath) {
+  const PATH_MATCH Driver = LocateAlongPath<EFI_DEVICE_PATH_PROTOCOL>(&DevicePath);
+  return Driver && DevicePathIsEnd(Driver.Rest) ? HiiHandleOfDriver(Driver.Handle) : nullptr;
+}
+
+EFI_HII_HANDLE HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid) {
+  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+    HiiPackageListPtr List;
+    if (EFI_ERROR(HiiPackageListExport(HiiHandle, List))) {
+      break;
+    }
+    if (HoldsFormSet(*List, FormSetGuid)) {
+      return HiiHandle;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace Lorimel
