@@ -37,6 +37,11 @@ class SetupPage {
   SetupPage(const SetupPage&) = delete;
   SetupPage& operator=(const SetupPage&) = delete;
 
+  // The page whose configuration access has been called.
+  static const SetupPage* Of(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This) {
+    return PointerTo<SetupPage>(AddressOf(This) - std::bit_cast<UINTN>(&SetupPage::AccessProtocol));
+  }
+
   // The handle, with its device path and configuration access. Uninstall removes the packages too, as far as either
   // exists.
   EFI_STATUS Install();

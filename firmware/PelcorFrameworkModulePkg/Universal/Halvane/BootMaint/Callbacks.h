@@ -1,0 +1,23 @@
+// The configuration access through which the browser reaches the two form sets.
+#pragma once
+
+#include <Protocol/HiiConfigAccess.h>
+
+namespace Halvane {
+
+EFI_STATUS BmmConfigExtract(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Request, const CHAR16** Progress,
+                            CHAR16** Results);
+
+EFI_STATUS BmmFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWSER_ACTION Action,
+                           EFI_QUESTION_ID QuestionId, UINT8 Type, EFI_IFR_TYPE_VALUE* Value,
+                           EFI_BROWSER_ACTION_REQUEST* ActionRequest);
+
+EFI_STATUS ExplorerFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWSER_ACTION Action,
+                                EFI_QUESTION_ID QuestionId, UINT8 Type, EFI_IFR_TYPE_VALUE* Value,
+                                EFI_BROWSER_ACTION_REQUEST* ActionRequest);
+
+// Both callbacks act only before and after a change.
+EFI_STATUS CheckChangeCallback(EFI_BROWSER_ACTION Action, const EFI_IFR_TYPE_VALUE* Value,
+                               const EFI_BROWSER_ACTION_REQUEST* ActionRequest);
+
+}  // namespace Halvane

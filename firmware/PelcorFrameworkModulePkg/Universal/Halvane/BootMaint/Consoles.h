@@ -1,0 +1,46 @@
+// The consoles: which devices and terminals form them, the settings of the COM ports, and the text mode.
+#pragma once
+
+#include <Guid/GlobalVariable.h>
+
+#include "Halvane/BootMaint/State.h"
+
+namespace Halvane {
+
+// One of the three consoles, and where its parts are kept.
+struct CONSOLE_ROLE {
+  const CHAR16* Variable;
+  const CHAR16* DeviceList;  // the variable of all the devices that could take part
+  BMM_MENU<BMM_CONSOLE_CTX> BMM_STATE_RECORD::*Menu;
+  bool BMM_TERMINAL_CTX::*TerminalFlag;
+};
+
+inline constexpr CONSOLE_ROLE BMM_CONSOLE_IN{CON_IN_VARIABLE, CON_IN_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleInpMenu,
+                                             &BMM_TERMINAL_CTX::ConInFlag};
+inline constexpr CONSOLE_ROLE BMM_CONSOLE_OUT{CON_OUT_VARIABLE, CON_OUT_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleOutMenu,
+                                              &BMM_TERMINAL_CTX::ConOutFlag};
+inline constexpr CONSOLE_ROLE BMM_CONSOLE_ERR{ERR_OUT_VARIABLE, ERR_OUT_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleErrMenu,
+                                              &BMM_TERMINAL_CTX::ErrOutFlag};
+
+// Menus. A variable that holds no valid path counts as absent.
+
+// By ascending UID. What a console variable says of a port's settings holds over what the port reports.
+EFI_STATUS ComPortMenuBuild(BMM_STATE_RECORD& State);
+void ConsoleMenusBuildAll(BMM_STATE_RECORD& State);
+
+// Pages and their writers. What is written takes effect when the consoles are next connected.
+
+void ConsoleSelectPageBuild(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role);
+EFI_STATUS BmmApplyConsoleSelection(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role);
+
+void ComPortListPageBuild(BMM_STATE_RECORD& State);
+void ComAttributesPageBuild(BMM_STATE_RECORD& State, UINTN Position);
+EFI_STATUS BmmApplyComAttributes(BMM_STATE_RECORD& State);
+
+void ConsoleModePageBuild(BMM_STATE_RECORD& State);
+EFI_STATUS BmmApplyConsoleMode(BMM_STATE_RECORD& State);
+
+// Writes the console's variable from its menu and the COM ports. With nothing chosen there is no variable.
+EFI_STATUS BmmRebuildConsoleVariable(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role);
+
+}  // namespace Halvane

@@ -1,0 +1,87 @@
+// Reading and writing the UART, flow-control and terminal nodes.
+
+#include "Halvane/BootMaint/SerialPaths.h"
+
+#include <Guid/Terminal.h>
+
+namespace Halvane {
+namespace {
+
+bool NodeIsIsaSerial(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  const auto* Acpi = NodeAs<ACPI_HID_DEVICE_PATH>(Node);
+  return Acpi != nullptr && Acpi->HID == PNP_SERIAL_PORT;
+}
+
+template <typename Uart>
+auto* FlowControlOf(Uart& Node) {
+  return NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(DevicePathNextNode(&Node.Header));
+}
+
+EFI_STATUS WriteLineSettings(DevicePathPtr& Path, const COM_ATTRIBUTES& Attributes, bool NeedsFlowNode) {
+  UART_DEVICE_PATH* Uart = FindNode<UART_DEVICE_PATH>(Path.get());
+  if (Uart == nullptr) {
+    return EFI_SUCCESS;
+  }
+  Uart->BaudRate = Attributes.BaudValue;
+  Uart->DataBits = Attributes.DataBitsValue;
+  Uart->Parity = Attributes.ParityValue;
+  Uart->StopBits = Attributes.StopBitsValue;
+
+  if (UART_FLOW_CONTROL_DEVICE_PATH* Flow = FlowControlOf(*Uart)) {
+    Flow->FlowControlMap = Attributes.HardwareFlowFlag;
+  } else if (NeedsFlowNode) {
+    const EFI_DEVICE_PATH_PROTOCOL* Behind = DevicePathNextNode(&Uart->Header);
+    const UART_FLOW_CONTROL_DEVICE_PATH Node{.FlowControlMap = Attributes.HardwareFlowFlag};
+    const DevicePathPtr Head = DevicePathCopyUpTo(Path.get(), Behind);
+    const DevicePathPtr Tail = DevicePathAppend(FixedDevicePath{Node}.Get(), Behind);
+    DevicePathPtr Longer = Head && Tail ? DevicePathAppend(Head.get(), Tail.get()) : nullptr;
+    if (!Longer) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    Path = std::move(Longer);
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+std::optional<UINT32> ComPortUidOf(const EFI_DEVICE_PATH_PROTOCOL* Path) {
+  const EFI_DEVICE_PATH_PROTOCOL* Before = nullptr;
+  for (const EFI_DEVICE_PATH_PROTOCOL* Node : NodesOf(Path)) {
+    if (NodeAs<UART_DEVICE_PATH>(Node) != nullptr) {
+      break;
+    }
+    Before = Node;
+  }
+  return NodeIsIsaSerial(Before) ? std::optional{UINT32{NodeAs<ACPI_HID_DEVICE_PATH>(Before)->UID}} : std::nullopt;
+}
+
+bool PathIsTerminal(const EFI_DEVICE_PATH_PROTOCOL* Path) {
+  const auto* Terminal = NodeAs<MESSAGING_VENDOR_DEVICE_PATH>(DevicePathLastNode(Path));
+  return Terminal != nullptr && std::ranges::count(TerminalTypeGuid, Terminal->Guid) != 0 && ComPortUidOf(Path);
+}
+
+EFI_STATUS ComAttributesFromInstance(BMM_TERMINAL_CTX& Port, const EFI_DEVICE_PATH_PROTOCOL* Instance) {
+  const UART_DEVICE_PATH* Uart = FindNode<UART_DEVICE_PATH>(Instance);
+  if (Uart == nullptr) {
+    return EFI_SUCCESS;
+  }
+  const UART_FLOW_CONTROL_DEVICE_PATH* Flow = FlowControlOf(*Uart);
+  Port.Attributes = {.BaudValue = Uart->BaudRate,
+                     .DataBitsValue = Uart->DataBits,
+                     .ParityValue = Uart->Parity,
+                     .StopBitsValue = Uart->StopBits,
+                     .HardwareFlowFlag = static_cast<UINT8>(Flow != nullptr ? Flow->FlowControlMap : 0)};
+  return WriteLineSettings(Port.PortPath, Port.Attributes, Flow != nullptr);
+}
+
+DevicePathPtr TerminalPathOf(const BMM_TERMINAL_CTX& Port, UINTN TerminalType) {
+  return DevicePathAppendNodes(Port.PortPath.get(),
+                               MESSAGING_VENDOR_DEVICE_PATH{.Guid = TerminalTypeGuid[TerminalType]});
+}
+
+EFI_STATUS TerminalPathApplyComAttributes(DevicePathPtr& Path, const COM_ATTRIBUTES& Attributes) {
+  return WriteLineSettings(Path, Attributes, Attributes.HardwareFlowFlag != 0);
+}
+
+}  // namespace Halvane
