@@ -34,8 +34,9 @@ EFI_STATUS RefreshRemovableMedia() {
 
 PoolBuffer VolumeLabelFetch(EFI_FILE_PROTOCOL* Root) {
   PoolBuffer Label;
-  Label.Fill(
-      [&](UINTN* Size, void* Buffer) { return Root->GetInfo(Root, &EFI_FILE_SYSTEM_VOLUME_LABEL::Guid, Size, Buffer); });
+  Label.Fill([&](UINTN* Size, void* Buffer) {
+    return Root->GetInfo(Root, &EFI_FILE_SYSTEM_VOLUME_LABEL::Guid, Size, Buffer);
+  });
   return Label;
 }
 
@@ -100,7 +101,8 @@ EFI_STATUS AddLegacyRoots(FileMenu& Menu) {
     constexpr CHAR8 NO_DESCRIPTION = '\0';
     BBS_BBS_DEVICE_PATH Node{.DeviceType = Type};
     Node.Header.Length += sizeof(NO_DESCRIPTION);
-    RETURN_IF_ERROR(AddBootDevice(Menu, u"Boot Legacy", FixedDevicePath{Node, NO_DESCRIPTION}.Get(), /*IsLegacy=*/true));
+    RETURN_IF_ERROR(
+        AddBootDevice(Menu, u"Boot Legacy", FixedDevicePath{Node, NO_DESCRIPTION}.Get(), /*IsLegacy=*/true));
   }
   return EFI_SUCCESS;
 }

@@ -15,13 +15,17 @@ using namespace Ifr;
 constexpr UINT8 LONGEST_OPTIONAL_TEXT = 120;
 
 constexpr QUESTION Reported(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRING_ID Help) {
-  return {.Prompt = Prompt, .Help = Help, .QuestionId = Id, .VarStoreId = 0, .VarStoreInfo = 0,
+  return {.Prompt = Prompt,
+          .Help = Help,
+          .QuestionId = Id,
+          .VarStoreId = 0,
+          .VarStoreInfo = 0,
           .Flags = EFI_IFR_FLAG_CALLBACK};
 }
 
 constexpr QUESTION Stored(EFI_QUESTION_ID Id, UINT16 Offset, EFI_STRING_ID Prompt, EFI_STRING_ID Help) {
-  return {.Prompt = Prompt, .Help = Help, .QuestionId = Id, .VarStoreId = BMM_STORE_ID, .VarStoreInfo = Offset,
-          .Flags = 0};
+  return {
+      .Prompt = Prompt, .Help = Help, .QuestionId = Id, .VarStoreId = BMM_STORE_ID, .VarStoreInfo = Offset, .Flags = 0};
 }
 
 constexpr Code Link(EFI_FORM_ID Target, EFI_STRING_ID Prompt, EFI_STRING_ID Help) {
