@@ -142,6 +142,10 @@ void AppendGuidHob(const EFI_GUID& Name, Bytes Data) {
   AppendHob(EFI_HOB_GUID_TYPE{.Name = Name}, Data);
 }
 
+void AppendCapsuleHob(Bytes Capsule) {
+  AppendHob(EFI_HOB_UEFI_CAPSULE{.BaseAddress = AddressOf(Capsule.data()), .Length = Capsule.size()});
+}
+
 void AppendResourceHob(EFI_RESOURCE_TYPE Type, UINT64 Start, UINT64 End, EFI_RESOURCE_ATTRIBUTE_TYPE Attributes) {
   AppendHob(EFI_HOB_RESOURCE_DESCRIPTOR{
       .ResourceType = Type, .ResourceAttribute = Attributes, .PhysicalStart = Start, .ResourceLength = End - Start});

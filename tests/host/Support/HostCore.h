@@ -27,6 +27,7 @@ class CoreTest : public testing::Test {
 
 // Adds a block to the HOB list.
 void AppendGuidHob(const EFI_GUID& Name, Bytes Data);
+void AppendCapsuleHob(Bytes Capsule);
 void AppendResourceHob(EFI_RESOURCE_TYPE Type, UINT64 Start, UINT64 End, EFI_RESOURCE_ATTRIBUTE_TYPE Attributes = 0);
 
 // Time, in the timers' units. It passes only here, in Stall, and by one tick whenever the processor sleeps. An hour of

@@ -14,6 +14,7 @@ enum EFI_HOB_TYPE : UINT16 {
   EFI_HOB_TYPE_CPU = 6,
   EFI_HOB_TYPE_MEMORY_POOL = 7,
   EFI_HOB_TYPE_FV2 = 9,
+  EFI_HOB_TYPE_UEFI_CAPSULE = 11,
   EFI_HOB_TYPE_UNUSED = 0xFFFE,
   EFI_HOB_TYPE_END_OF_HOB_LIST = 0xFFFF,
 };
@@ -137,6 +138,15 @@ struct EFI_HOB_CPU {
   UINT8 Reserved[6];
 };
 static_assert(sizeof(EFI_HOB_CPU) == 16);
+
+struct EFI_HOB_UEFI_CAPSULE {
+  static constexpr EFI_HOB_TYPE Type = EFI_HOB_TYPE_UEFI_CAPSULE;
+
+  EFI_HOB_GENERIC_HEADER Header;
+  EFI_PHYSICAL_ADDRESS BaseAddress;  // Of the capsule's header.
+  UINT64 Length;
+};
+static_assert(sizeof(EFI_HOB_UEFI_CAPSULE) == 24);
 
 // The pool's bytes follow.
 struct EFI_HOB_MEMORY_POOL {
