@@ -22,10 +22,10 @@ EFI_HII_HANDLE HiiHandleOfPathString(const FORMSET_RECORD& FormSet, EFI_STRING_I
 }
 
 // Loads another form set just to ask its driver for one value. Whatever goes wrong leaves the result undefined.
-EFI_STATUS ReadForeignQuestionValue(const FORMSET_RECORD& Asking, EFI_HII_HANDLE HiiHandle, EFI_GUID FormSetGuid,
+EFI_STATUS ReadForeignQuestionValue(const FORMSET_RECORD& Asking, EFI_HII_HANDLE InputHiiHandle, EFI_GUID FormSetGuid,
                                     EFI_QUESTION_ID QuestionId, OwnedValue& Result) {
   FormSetPtr Foreign;
-  if (HiiHandle == nullptr || ParseIsRunning() || EFI_ERROR(FormSetLoad(HiiHandle, FormSetGuid, Foreign, false))) {
+  if (ParseIsRunning() || EFI_ERROR(FormSetLoad(InputHiiHandle, FormSetGuid, Foreign, false))) {
     return RESULT_UNDEFINED;
   }
   FORM_RECORD* Form = FindFormOfQuestion(*Foreign, QuestionId);

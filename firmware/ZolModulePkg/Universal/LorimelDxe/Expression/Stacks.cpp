@@ -8,32 +8,13 @@ constexpr UINTN STACK_GROWTH_STEP = 256;
 
 // It has no destructor, so that it can be a global.
 template <typename Entry>
-class Stack {
- public:
-  UINTN Depth() const { return Used; }
-  std::span<const Entry> Entries() const { return {Base, Used}; }
-  void Reset() { Used = 0; }
+struct STACK {
+  Entry* Base = nullptr;
+  UINTN Depth = 0;
+  UINTN Capacity = 0;
 
-  EFI_STATUS Push(const Entry& Pushed) {
-    if (Used == Capacity) {
-      RETURN_IF_ERROR(Enlarge());
-    }
-    Base[Used++] = Pushed;
-    return EFI_SUCCESS;
-  }
-
-  EFI_STATUS Pop(Entry& Popped, UINTN Floor = 0) {
-    if (Used == Floor) {
-      return EFI_ACCESS_DENIED;
-    }
-    Popped = Base[--Used];
-    return EFI_SUCCESS;
-  }
-
- private:
-  EFI_STATUS Enlarge() {
-    constexpr UINTN ENTRY_SIZE = sizeof(Entry[1]);
-    void* Larger = PoolReallocate(Capacity * ENTRY_SIZE, (Capacity + STACK_GROWTH_STEP) * ENTRY_SIZE, Base);
+  EFI_STATUS Enlarge(UINTN EntrySize) {
+    void* Larger = PoolReallocate(Capacity * EntrySize, (Capacity + STACK_GROWTH_STEP) * EntrySize, Base);
     if (Larger == nullptr) {
       return EFI_OUT_OF_RESOURCES;
     }
@@ -41,25 +22,73 @@ class Stack {
     Capacity += STACK_GROWTH_STEP;
     return EFI_SUCCESS;
   }
-
-  Entry* Base = nullptr;
-  UINTN Capacity = 0;
-  UINTN Used = 0;
 };
 
-using VALUE_STACK = Stack<BROWSER_VALUE>;
-using POINTER_STACK = Stack<EXPRESSION_RECORD*>;
+// Stacks of values, whose entries own the bytes of a buffer
 
-Stack<UINT8> gOpcodeScopeStack;
-POINTER_STACK gOpenExpressionStack;
-Stack<RecordList<EXPRESSION_RECORD>*> gMapListStack;
-POINTER_STACK gFormConditionStack;
-POINTER_STACK gStatementConditionStack;
-POINTER_STACK gOptionConditionStack;
+using VALUE_STACK = STACK<BROWSER_VALUE>;
+
+EFI_STATUS EnlargeValueStack(VALUE_STACK& Stack) {
+  return Stack.Enlarge(sizeof(BROWSER_VALUE));
+}
+
+EFI_STATUS ValueStackPush(VALUE_STACK& Stack, const BROWSER_VALUE& Value) {
+  if (Stack.Depth == Stack.Capacity) {
+    RETURN_IF_ERROR(EnlargeValueStack(Stack));
+  }
+  OwnedValue Copy;
+  Copy = Value;
+  Stack.Base[Stack.Depth++] = Copy.Release();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ValueStackPop(UINTN Floor, VALUE_STACK& Stack, OwnedValue& Value) {
+  if (Stack.Depth == Floor) {
+    return EFI_ACCESS_DENIED;
+  }
+  Value.Adopt(Stack.Base[--Stack.Depth]);
+  return EFI_SUCCESS;
+}
+
+// Stacks of pointers, which own nothing
+
+template <typename Target>
+using POINTER_STACK = STACK<Target*>;
+
+template <typename Target>
+EFI_STATUS EnlargePointerStack(POINTER_STACK<Target>& Stack) {
+  return Stack.Enlarge(sizeof(void*));
+}
+
+template <typename Target>
+EFI_STATUS PointerStackPush(POINTER_STACK<Target>& Stack, Target* Entry) {
+  if (Stack.Depth == Stack.Capacity) {
+    RETURN_IF_ERROR(EnlargePointerStack(Stack));
+  }
+  Stack.Base[Stack.Depth++] = Entry;
+  return EFI_SUCCESS;
+}
+
+template <typename Target>
+EFI_STATUS PointerStackPop(POINTER_STACK<Target>& Stack, Target*& Entry) {
+  if (Stack.Depth == 0) {
+    return EFI_ACCESS_DENIED;
+  }
+  Entry = Stack.Base[--Stack.Depth];
+  return EFI_SUCCESS;
+}
+
+VALUE_STACK gOpcodeScopeStack;
 VALUE_STACK gEvalStack;
 UINTN gEvalFloor = 0;
 
-POINTER_STACK& ConditionStack(CONDITION_LEVEL Level) {
+POINTER_STACK<EXPRESSION_RECORD> gOpenExpressionStack;
+POINTER_STACK<RecordList<EXPRESSION_RECORD>> gMapListStack;
+POINTER_STACK<EXPRESSION_RECORD> gFormConditionStack;
+POINTER_STACK<EXPRESSION_RECORD> gStatementConditionStack;
+POINTER_STACK<EXPRESSION_RECORD> gOptionConditionStack;
+
+POINTER_STACK<EXPRESSION_RECORD>& ConditionStack(CONDITION_LEVEL Level) {
   if (Level == ConditionLevelForm) {
     return gFormConditionStack;
   }
@@ -69,81 +98,77 @@ POINTER_STACK& ConditionStack(CONDITION_LEVEL Level) {
 }  // namespace
 
 void ResetOpcodeScopes() {
-  gOpcodeScopeStack.Reset();
+  gOpcodeScopeStack.Depth = 0;
 }
 
 EFI_STATUS OpenOpcodeScope(UINT8 Operand) {
-  return gOpcodeScopeStack.Push(Operand);
+  return ValueStackPush(gOpcodeScopeStack, TypedValue(EFI_IFR_TYPE_NUM_SIZE_8, Operand));
 }
 
 EFI_STATUS CloseOpcodeScope(UINT8& Operand) {
-  return gOpcodeScopeStack.Pop(Operand);
+  OwnedValue Opener;
+  RETURN_IF_ERROR(ValueStackPop(0, gOpcodeScopeStack, Opener));
+  Operand = Opener.Value.u8;
+  return EFI_SUCCESS;
 }
 
-std::span<const UINT8> OpenOpcodeScopes() {
-  return gOpcodeScopeStack.Entries();
+std::optional<UINT8> InnermostOpcodeScope() {
+  if (gOpcodeScopeStack.Depth == 0) {
+    return std::nullopt;
+  }
+  return gOpcodeScopeStack.Base[gOpcodeScopeStack.Depth - 1].Value.u8;
 }
 
 void ResetMapListStack() {
-  gMapListStack.Reset();
+  gMapListStack.Depth = 0;
 }
 
 EFI_STATUS SaveOpenExpression(EXPRESSION_RECORD* Expression) {
-  return gOpenExpressionStack.Push(Expression);
+  return PointerStackPush(gOpenExpressionStack, Expression);
 }
 
 EFI_STATUS RestoreOpenExpression(EXPRESSION_RECORD*& Expression) {
-  return gOpenExpressionStack.Pop(Expression);
+  return PointerStackPop(gOpenExpressionStack, Expression);
 }
 
 EFI_STATUS SaveMapList(RecordList<EXPRESSION_RECORD>* List) {
-  return gMapListStack.Push(List);
+  return PointerStackPush(gMapListStack, List);
 }
 
 EFI_STATUS RestoreMapList(RecordList<EXPRESSION_RECORD>*& List) {
-  return gMapListStack.Pop(List);
+  return PointerStackPop(gMapListStack, List);
 }
 
 void ResetExpressionBuildStacks() {
-  gOpenExpressionStack.Reset();
-  gFormConditionStack.Reset();
-  gStatementConditionStack.Reset();
-  gOptionConditionStack.Reset();
+  gOpenExpressionStack.Depth = 0;
+  gFormConditionStack.Depth = 0;
+  gStatementConditionStack.Depth = 0;
+  gOptionConditionStack.Depth = 0;
 }
 
 EFI_STATUS PushCondition(EXPRESSION_RECORD& Expression, CONDITION_LEVEL Level) {
-  return ConditionStack(Level).Push(&Expression);
+  return PointerStackPush(ConditionStack(Level), &Expression);
 }
 
 EFI_STATUS PopCondition(CONDITION_LEVEL Level) {
   EXPRESSION_RECORD* Dropped = nullptr;
-  return ConditionStack(Level).Pop(Dropped);
+  return PointerStackPop(ConditionStack(Level), Dropped);
 }
 
-ConditionListPtr ConditionSnapshot(CONDITION_LEVEL Level) {
-  const POINTER_STACK& Conditions = ConditionStack(Level);
-  if (Conditions.Depth() == 0) {
-    return nullptr;
-  }
-  ConditionListPtr Snapshot{&NewRecord<CONDITION_LIST>()};
-  const bool Copied = Snapshot->Entries.AppendAll(Conditions.Entries());
-  ASSERT(Copied);
-  return Snapshot;
+UINTN ConditionDepth(CONDITION_LEVEL Level) {
+  return ConditionStack(Level).Depth;
+}
+
+EXPRESSION_RECORD* const* ConditionStackBase(CONDITION_LEVEL Level) {
+  return ConditionStack(Level).Base;
 }
 
 EFI_STATUS EvalPush(const BROWSER_VALUE& Value) {
-  OwnedValue Copy;
-  Copy = Value;
-  RETURN_IF_ERROR(gEvalStack.Push(Copy));
-  Copy.Release();
-  return EFI_SUCCESS;
+  return ValueStackPush(gEvalStack, Value);
 }
 
 EFI_STATUS EvalPop(OwnedValue& Value) {
-  BROWSER_VALUE Popped;
-  RETURN_IF_ERROR(gEvalStack.Pop(Popped, gEvalFloor));
-  Value.Adopt(Popped);
-  return EFI_SUCCESS;
+  return ValueStackPop(gEvalFloor, gEvalStack, Value);
 }
 
 EFI_STATUS EvalPop(OwnedValue& First, OwnedValue& Second) {
@@ -157,12 +182,12 @@ EFI_STATUS EvalPop(OwnedValue& First, OwnedValue& Second, OwnedValue& Third) {
 }
 
 UINTN EnterEvalFrame() {
-  return std::exchange(gEvalFloor, gEvalStack.Depth());
+  return std::exchange(gEvalFloor, gEvalStack.Depth);
 }
 
 void LeaveEvalFrame(UINTN OldFloor) {
   OwnedValue Dropped;
-  while (gEvalStack.Depth() > gEvalFloor) {
+  while (gEvalStack.Depth > gEvalFloor) {
     EvalPop(Dropped);
   }
   gEvalFloor = OldFloor;

@@ -5,13 +5,15 @@
 
 #include "LorimelDxe/FormSet/Records.h"
 
+#include <optional>
+
 namespace Lorimel {
 
 // The opcodes whose scopes are open.
 void ResetOpcodeScopes();
 EFI_STATUS OpenOpcodeScope(UINT8 Operand);
 EFI_STATUS CloseOpcodeScope(UINT8& Operand);
-std::span<const UINT8> OpenOpcodeScopes();
+std::optional<UINT8> InnermostOpcodeScope();
 
 // What each open MAP has interrupted: the expression that it stands in, and the pairs of the MAP around that.
 void ResetMapListStack();
@@ -27,7 +29,10 @@ enum CONDITION_LEVEL : UINT8 { ConditionLevelForm = 1, ConditionLevelStatement, 
 void ResetExpressionBuildStacks();
 EFI_STATUS PushCondition(EXPRESSION_RECORD& Expression, CONDITION_LEVEL Level);
 EFI_STATUS PopCondition(CONDITION_LEVEL Level);
-ConditionListPtr ConditionSnapshot(CONDITION_LEVEL Level);
+
+// How many conditions are in force at a level, and those conditions, outermost first.
+UINTN ConditionDepth(CONDITION_LEVEL Level);
+EXPRESSION_RECORD* const* ConditionStackBase(CONDITION_LEVEL Level);
 
 // The operands of the running evaluations. An entry has its own copy of a buffer's bytes.
 EFI_STATUS EvalPush(const BROWSER_VALUE& Value);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Library/ListLib.h>
+#include <Library/MemoryAllocationLib.h>
 
 namespace Lorimel {
 
@@ -31,6 +32,12 @@ struct RecordList {
   Record& Append(Record& Entry) {
     ListInsertTail(&Head, &Entry.ListLinks);
     return Entry;
+  }
+
+  // Appends a new record; null when the pool has run out.
+  Record* AppendNew() {
+    Record* Entry = PoolNew<Record>().release();
+    return Entry != nullptr ? &Append(*Entry) : nullptr;
   }
 };
 

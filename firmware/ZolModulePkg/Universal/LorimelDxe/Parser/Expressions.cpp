@@ -3,7 +3,6 @@
 // An expression is a single opcode, or runs to the END of the scope that its first opcode opens. A MAP holds further
 // expressions in its own scope.
 #include "LorimelDxe/Expression/Evaluate.h"
-#include "LorimelDxe/Expression/Stacks.h"
 #include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Parser/ParseState.h"
 
@@ -15,9 +14,11 @@ constexpr UINT16 IFR_VERSION = 0x0231;
 // The owners of expressions
 
 EXPRESSION_RECORD& NewExpressionRecord(PARSE_STATE& State, RecordList<EXPRESSION_RECORD>& Owner, EXPR_KIND Kind = {}) {
-  State.CurrentExpression = &Owner.Append(NewRecord<EXPRESSION_RECORD>());
-  State.CurrentExpression->ExprKind = Kind;
-  return *State.CurrentExpression;
+  EXPRESSION_RECORD* Expression = Owner.AppendNew();
+  ASSERT(Expression != nullptr);
+  Expression->ExprKind = Kind;
+  State.CurrentExpression = Expression;
+  return *Expression;
 }
 
 CONDITION_LEVEL SuppressLevel(const PARSE_STATE& State) {
@@ -43,7 +44,9 @@ EFI_STATUS BeginDisableIf(PARSE_STATE& State) {
   if (State.CurrentForm != nullptr) {
     return BeginStatementCondition(State, EXPR_KIND_DISABLE_IF);
   }
-  NewExpressionRecord(State, State.DisableConditions, EXPR_KIND_DISABLE_IF);
+  State.CurrentExpression = State.DisableConditions.AppendNew();
+  ASSERT(State.CurrentExpression != nullptr, "CurrentExpression != nullptr");
+  State.CurrentExpression->ExprKind = EXPR_KIND_DISABLE_IF;
   return EFI_SUCCESS;
 }
 
@@ -202,6 +205,12 @@ bool OpcodeBelongsToExpression(UINT8 Operand) {
   return Within(EFI_IFR_EQ_ID_VAL_OP, EFI_IFR_NOT_OP) || Within(EFI_IFR_TO_LOWER_OP, EFI_IFR_MAP_OP) ||
          Within(EFI_IFR_MATCH_OP, EFI_IFR_SET_OP) || Within(EFI_IFR_EQUAL_OP, EFI_IFR_SPAN_OP) ||
          Operand == EFI_IFR_VERSION_OP || Operand == EFI_IFR_CATENATE_OP || Operand == EFI_IFR_SECURITY_OP;
+}
+
+ConditionListPtr ConditionSnapshot(CONDITION_LEVEL Level) {
+  ConditionListPtr Snapshot = PoolNew<CONDITION_LIST>();
+  const bool Copied = Snapshot && Snapshot->Entries.AppendAll({ConditionStackBase(Level), ConditionDepth(Level)});
+  return Copied ? std::move(Snapshot) : nullptr;
 }
 
 EFI_STATUS ParseExpressionOwner(PARSE_STATE& State, OpReader& Reader) {

@@ -1,6 +1,7 @@
 // What the files of the parser share: its state, the opcode at hand, and a routine for each family of opcodes.
 #pragma once
 
+#include "LorimelDxe/Expression/Stacks.h"
 #include "LorimelDxe/Parser/Parser.h"
 
 #include <Library/ByteReader.h>
@@ -84,6 +85,9 @@ EFI_STATUS ParseRefresh(PARSE_STATE& State, OpReader& Reader);
 
 // Expressions.cpp
 bool OpcodeBelongsToExpression(UINT8 Operand);
+
+// A list of the conditions now in force at a level; null when the pool has run out.
+ConditionListPtr ConditionSnapshot(CONDITION_LEVEL Level);
 
 // An opcode that an expression follows, such as SUPPRESS_IF or VALUE.
 EFI_STATUS ParseExpressionOwner(PARSE_STATE& State, OpReader& Reader);

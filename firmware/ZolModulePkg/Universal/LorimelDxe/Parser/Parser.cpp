@@ -1,7 +1,6 @@
 // The parser's walk over the opcodes, their scopes, and the opcodes that describe form sets and forms.
 #include "LorimelDxe/Parser/Parser.h"
 
-#include "LorimelDxe/Expression/Stacks.h"
 #include "LorimelDxe/Parser/ParseState.h"
 
 namespace Lorimel {
@@ -37,25 +36,30 @@ void ReadFormMapMethods(FORM_RECORD& Form, OpReader& Reader) {
 }
 
 EFI_STATUS ParseForm(PARSE_STATE& State, OpReader& Reader) {
-  FORM_RECORD& Form = State.FormSet.Forms.Append(NewRecord<FORM_RECORD>());
-  Form.FormId = Reader.Read<EFI_FORM_ID>();
+  FORM_RECORD* CurrentForm = State.FormSet.Forms.AppendNew();
+  ASSERT(CurrentForm != nullptr);
+  CurrentForm->FormId = Reader.Read<EFI_FORM_ID>();
   if (Reader.OpCode() == EFI_IFR_FORM_MAP_OP) {
-    ReadFormMapMethods(Form, Reader);
+    ReadFormMapMethods(*CurrentForm, Reader);
   } else {
-    Form.FormKind = FORM_KIND_STANDARD;
-    Form.FormTitle = Reader.Read<EFI_STRING_ID>();
+    CurrentForm->FormKind = FORM_KIND_STANDARD;
+    CurrentForm->FormTitle = Reader.Read<EFI_STRING_ID>();
   }
-  Form.SuppressExpression = ConditionSnapshot(ConditionLevelForm);
-  State.CurrentForm = &Form;
+  if (ConditionDepth(ConditionLevelForm) != 0) {
+    CurrentForm->SuppressExpression = ConditionSnapshot(ConditionLevelForm);
+    ASSERT(CurrentForm->SuppressExpression != nullptr);
+  }
+  State.CurrentForm = CurrentForm;
   State.InFormScope |= Reader.OpensScope();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS ParseDefaultStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
   const auto Fields = Reader.Fixed<EFI_IFR_DEFAULTSTORE>();
-  DEFAULT_STORE_RECORD& Store = FormSet.DefaultStores.Append(NewRecord<DEFAULT_STORE_RECORD>());
-  Store.DefaultId = Fields.DefaultId;
-  Store.DefaultName = Fields.DefaultName;
+  DEFAULT_STORE_RECORD* DefaultStore = FormSet.DefaultStores.AppendNew();
+  ASSERT(DefaultStore != nullptr);
+  DefaultStore->DefaultId = Fields.DefaultId;
+  DefaultStore->DefaultName = Fields.DefaultName;
   return EFI_SUCCESS;
 }
 
@@ -91,11 +95,12 @@ EFI_STATUS SetAttribute(Record* Owner, Field Record::*Attribute, Field Value) {
 }
 
 EFI_STATUS ParseImage(PARSE_STATE& State, OpReader& Reader) {
-  if (OpenOpcodeScopes().empty()) {
+  const auto Opener = InnermostOpcodeScope();
+  if (!Opener) {
     return EFI_INVALID_PARAMETER;
   }
   const auto Id = Reader.Read<EFI_IMAGE_ID>();
-  switch (OpenOpcodeScopes().back()) {
+  switch (*Opener) {
     case EFI_IFR_FORM_SET_OP: return SetAttribute(&State.FormSet, &FORMSET_RECORD::FormSetImage, Id);
     case EFI_IFR_FORM_OP:
     case EFI_IFR_FORM_MAP_OP: return SetAttribute(State.CurrentForm, &FORM_RECORD::FormImage, Id);
@@ -105,10 +110,11 @@ EFI_STATUS ParseImage(PARSE_STATE& State, OpReader& Reader) {
 }
 
 EFI_STATUS ParseLocked(PARSE_STATE& State) {
-  if (OpenOpcodeScopes().empty()) {
+  const auto Opener = InnermostOpcodeScope();
+  if (!Opener) {
     return EFI_INVALID_PARAMETER;
   }
-  switch (OpenOpcodeScopes().back()) {
+  switch (*Opener) {
     case EFI_IFR_FORM_OP:
     case EFI_IFR_FORM_MAP_OP: return SetAttribute(State.CurrentForm, &FORM_RECORD::IsLocked, true);
     default: return SetAttribute(State.CurrentStatement, &STATEMENT_RECORD::IsLocked, true);

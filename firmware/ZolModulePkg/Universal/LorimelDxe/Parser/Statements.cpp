@@ -1,5 +1,4 @@
 // Parsing statements and questions, with their options, defaults and refresh settings.
-#include "LorimelDxe/Expression/Stacks.h"
 #include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Parser/ParseState.h"
 
@@ -8,14 +7,17 @@ namespace {
 
 STATEMENT_RECORD& NewStatementRecord(PARSE_STATE& State, OpReader& Reader) {
   STATEMENT_RECORD* Slot = &State.FormSet.StatementArray.Elements<STATEMENT_RECORD>()[State.NextStatementSlot++];
-  STATEMENT_RECORD& Statement = State.CurrentForm->Statements.Append(*std::construct_at(Slot));
-  Statement.Operand = Reader.OpCode();
-  Statement.Prompt = Reader.Read<EFI_STRING_ID>();
-  Statement.Help = Reader.Read<EFI_STRING_ID>();
-  Statement.Expression = ConditionSnapshot(ConditionLevelStatement);
-  Statement.UnderSubtitle = State.InSubtitleScope;
-  State.CurrentStatement = &Statement;
-  return Statement;
+  STATEMENT_RECORD* Statement = &State.CurrentForm->Statements.Append(*std::construct_at(Slot));
+  Statement->Operand = Reader.OpCode();
+  Statement->Prompt = Reader.Read<EFI_STRING_ID>();
+  Statement->Help = Reader.Read<EFI_STRING_ID>();
+  Statement->UnderSubtitle = State.InSubtitleScope;
+  if (ConditionDepth(ConditionLevelStatement) != 0) {
+    Statement->Expression = ConditionSnapshot(ConditionLevelStatement);
+    ASSERT(Statement->Expression != nullptr);
+  }
+  State.CurrentStatement = Statement;
+  return *Statement;
 }
 
 STATEMENT_RECORD& NewQuestionRecord(PARSE_STATE& State, OpReader& Reader) {
@@ -169,15 +171,19 @@ EFI_STATUS ParseOption(PARSE_STATE& State, OpReader& Reader) {
     return EFI_INVALID_PARAMETER;
   }
   const auto Fields = Reader.Fixed<EFI_IFR_ONE_OF_OPTION>();
-  ONE_OF_OPTION_RECORD& Option = Question->Options.Append(NewRecord<ONE_OF_OPTION_RECORD>());
-  Option.OptionText = Fields.Option;
-  Option.OptionFlags = Fields.Flags;
-  Option.Value = InlineValue(Fields.Type, Reader.Rest());
-  Option.SuppressExpression = ConditionSnapshot(ConditionLevelOption);
-  State.CurrentOption = &Option;
+  ONE_OF_OPTION_RECORD* CurrentOption = Question->Options.AppendNew();
+  ASSERT(CurrentOption != nullptr);
+  CurrentOption->OptionText = Fields.Option;
+  CurrentOption->OptionFlags = Fields.Flags;
+  CurrentOption->Value = InlineValue(Fields.Type, Reader.Rest());
+  if (ConditionDepth(ConditionLevelOption) != 0) {
+    CurrentOption->SuppressExpression = ConditionSnapshot(ConditionLevelOption);
+    ASSERT(CurrentOption->SuppressExpression != nullptr);
+  }
+  State.CurrentOption = CurrentOption;
 
   const bool IsFirstOfList = Question->HoldsList() && !Question->BufferValue;
-  return IsFirstOfList ? SizeOrderedList(*Question, Option.Value, State.CurrentForm) : EFI_SUCCESS;
+  return IsFirstOfList ? SizeOrderedList(*Question, CurrentOption->Value, State.CurrentForm) : EFI_SUCCESS;
 }
 
 EFI_STATUS ParseDefault(PARSE_STATE& State, OpReader& Reader) {
@@ -185,11 +191,13 @@ EFI_STATUS ParseDefault(PARSE_STATE& State, OpReader& Reader) {
     return EFI_INVALID_PARAMETER;
   }
   const auto Fields = Reader.Fixed<EFI_IFR_DEFAULT>();
-  QUESTION_DEFAULT_RECORD& Default = State.CurrentStatement->Defaults.Append(NewRecord<QUESTION_DEFAULT_RECORD>());
-  Default.DefaultId = Fields.DefaultId;
   // Unlike an option, a default has a value only when it carries the whole union.
-  Default.Value = InlineValue(Fields.Type, Reader.Remaining() == sizeof(EFI_IFR_TYPE_VALUE) ? Reader.Rest() : Bytes{});
-  State.CurrentDefault = &Default;
+  const Bytes Carried = Reader.Remaining() == sizeof(EFI_IFR_TYPE_VALUE) ? Reader.Rest() : Bytes{};
+  QUESTION_DEFAULT_RECORD* CurrentDefault = State.CurrentStatement->Defaults.AppendNew();
+  ASSERT(CurrentDefault != nullptr);
+  CurrentDefault->DefaultId = Fields.DefaultId;
+  CurrentDefault->Value = InlineValue(Fields.Type, Carried);
+  State.CurrentDefault = CurrentDefault;
   State.InDefaultScope |= Reader.OpensScope();
   return EFI_SUCCESS;
 }

@@ -11,11 +11,12 @@ namespace {
 constexpr UINTN REQUEST_GROWTH_STEP = 1024;
 
 STORAGE_RECORD& NewStorageRecord(FORMSET_RECORD& FormSet, STORE_KIND Kind, EFI_VARSTORE_ID Id, const EFI_GUID& Guid) {
-  STORAGE_RECORD& Storage = FormSet.Storages.Append(NewRecord<STORAGE_RECORD>());
-  Storage.StoreKind = Kind;
-  Storage.VarStoreId = Id;
-  Storage.StoreGuid = Guid;
-  return Storage;
+  STORAGE_RECORD* Storage = FormSet.Storages.AppendNew();
+  ASSERT(Storage != nullptr);
+  Storage->StoreKind = Kind;
+  Storage->VarStoreId = Id;
+  Storage->StoreGuid = Guid;
+  return *Storage;
 }
 
 // A driver without a device path gets no header, and its store no requests.
@@ -29,7 +30,8 @@ void BuildStorageConfigHeader(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Sto
 void SetUpBufferStore(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, Bytes AsciiName) {
   Storage.SavedData = NewBytes(Storage.Size);
   Storage.EditData = NewBytes(Storage.Size);
-  Storage.Name = PoolStringNew(AsciiName.size());
+  Storage.Name = PoolNewArray<CHAR16>(AsciiName.size() + 1);
+  ASSERT(Storage.Name != nullptr, "Storage->Name != nullptr");
   std::ranges::copy(AsciiName, Storage.Name.get());
   BuildStorageConfigHeader(FormSet, Storage);
 }
@@ -65,6 +67,7 @@ bool NextOpIsVarEqName(Bytes Following) {
 
 // Turns the question's offset into the id of a string that spells it.
 EFI_STATUS MakeOffsetNameString(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Statement) {
+  ASSERT(Statement.Operand == EFI_IFR_NUMERIC_OP, "Statement->Operand == 0x07");
   CHAR16 Name[sizeof("65535")];
   UnicodeFormat(Name, sizeof(Name), u"%d", Statement.VarStoreInfo);
   Statement.VarStoreInfo = BrowserStringNew(Name, FormSet.PackageListHandle);
@@ -72,19 +75,24 @@ EFI_STATUS MakeOffsetNameString(const FORMSET_RECORD& FormSet, STATEMENT_RECORD&
 }
 
 void AddNameValue(STORAGE_RECORD& Storage, const CHAR16* Name) {
-  NAME_VALUE_RECORD& Entry = Storage.NameValues.Append(NewRecord<NAME_VALUE_RECORD>());
-  PoolStringReplace(Entry.Name, Name);
-  PoolStringReplace(Entry.Value, u"");
-  PoolStringReplace(Entry.EditValue, u"");
+  NAME_VALUE_RECORD* NameValueNode = Storage.NameValues.AppendNew();
+  ASSERT(NameValueNode != nullptr);
+  NameValueNode->Name = StrDuplicate(Name);
+  ASSERT(NameValueNode->Name != nullptr);
+  NameValueNode->Value = StrDuplicate(u"");
+  ASSERT(NameValueNode->Value != nullptr);
+  NameValueNode->EditValue = StrDuplicate(u"");
+  ASSERT(NameValueNode->EditValue != nullptr);
 }
 
 void AppendElement(CONFIG_REQUEST& Request, const CHAR16* Element) {
   const UINTN Length = StrLen(Element);
   if (Request.RequestSpareChars < Length) {
     Request.RequestSpareChars = std::max(Length, REQUEST_GROWTH_STEP);
-    PoolString Larger = PoolStringNew(StrLen(Request.ConfigRequest.get()) + Request.RequestSpareChars);
-    StrCopy(Larger.get(), Request.ConfigRequest.get());
-    Request.ConfigRequest = std::move(Larger);
+    PoolString NewStr = PoolNewArray<CHAR16>(StrLen(Request.ConfigRequest.get()) + Request.RequestSpareChars + 1);
+    ASSERT(NewStr != nullptr);
+    StrCopy(NewStr.get(), Request.ConfigRequest.get());
+    Request.ConfigRequest = std::move(NewStr);
   }
   StrAppend(Request.ConfigRequest.get(), Element);
   Request.RequestSpareChars -= Length;
@@ -92,13 +100,14 @@ void AppendElement(CONFIG_REQUEST& Request, const CHAR16* Element) {
 }
 
 CONFIG_REQUEST& RequestOfForm(FORM_RECORD& Form, STORAGE_RECORD& Storage) {
-  FORM_STORAGE_REQUEST* Found = Form.StorageRequests.Find([&](const auto& Entry) { return Entry.Storage == &Storage; });
-  if (Found == nullptr) {
-    Found = &Form.StorageRequests.Append(NewRecord<FORM_STORAGE_REQUEST>());
-    Found->Storage = &Storage;
-    PoolStringReplace(Found->Request.ConfigRequest, Storage.ConfigHeader.get());
+  if (auto* Known = Form.StorageRequests.Find([&](const auto& Entry) { return Entry.Storage == &Storage; })) {
+    return Known->Request;
   }
-  return Found->Request;
+  FORM_STORAGE_REQUEST* ConfigInfo = Form.StorageRequests.AppendNew();
+  ASSERT(ConfigInfo != nullptr);
+  ConfigInfo->Storage = &Storage;
+  PoolStringReplace(ConfigInfo->Request.ConfigRequest, Storage.ConfigHeader.get());
+  return ConfigInfo->Request;
 }
 
 }  // namespace
