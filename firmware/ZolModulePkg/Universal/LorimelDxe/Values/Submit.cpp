@@ -26,8 +26,9 @@ void DiscardForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
   }
   for (const FORM_STORAGE_REQUEST& FormRequest : Form.StorageRequests) {
     FormStorageSync(FormRequest, SyncDirection::SavedToEdit);
+    // The first round takes every question back, so the driver hears of each only once.
+    DiscardNotifyDriver(FormSet, Form);
   }
-  DiscardNotifyDriver(FormSet, Form);
   Form.PendingChanges = false;
 }
 
