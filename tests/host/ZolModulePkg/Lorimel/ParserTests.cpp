@@ -183,11 +183,14 @@ TEST_F(ParserTest, SendFormRefusesMalformedForms) {
   EXPECT_EQ(Parse({FormSetHead, EFI_IFR_END_OP}), EFI_ACCESS_DENIED);
 }
 
-TEST_F(ParserTest, ATextQuestionNeedsAPackageListThatTakesStrings) {
-  const Code Forms = FormsBlob(SetupFormSet(Form(1, 0, String(At(1), 0, 4))));
-  EFI_HII_HANDLE Handle = HiiPackagesAdd(&FORM_SET_GUID, gImageHandle, {HII_PACKAGE_BLOB{Forms.data()}});
-  EXPECT_EQ(Browser->SendForm(Browser, &Handle, 1, nullptr, 0, nullptr, nullptr), EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(::TextOf(BrowserStringGet(0, Handle)), u"!");
+TEST_F(ParserTest, TextQuestionsAndTextOperatorsNeedAPackageListThatTakesStrings) {
+  for (const Code& Body : {Form(1, 0, String(At(1), 0, 4)), DisableIf({EFI_IFR_TRUE_OP, ToString()}, {})}) {
+    const Code Forms = FormsBlob(SetupFormSet(Body));
+    EFI_HII_HANDLE Handle = HiiPackagesAdd(&FORM_SET_GUID, gImageHandle, {HII_PACKAGE_BLOB{Forms.data()}});
+    EXPECT_EQ(Browser->SendForm(Browser, &Handle, 1, nullptr, 0, nullptr, nullptr), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(::TextOf(BrowserStringGet(0, Handle)), u"!");
+    HiiPackagesRemove(Handle);
+  }
 }
 
 // The sanitizers and the assertions are the judges here.

@@ -157,6 +157,20 @@ TEST_F(ProtocolTest, AStoreWithoutAHeaderReadsAsNothingAndRefusesWrites) {
   }
 }
 
+TEST_F(ProtocolTest, AStoreThatNoQuestionUsesReadsAsNothingButTakesWrites) {
+  Driver.Update(SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, CheckBox(At(1, 0, 0, EFI_IFR_FLAG_CALLBACK)))}));
+  std::vector<UINT8> Edited;
+  Visit(Driver, [&](FORMSET_RECORD& FormSet) {
+    UINTN Size = 0;
+    CHAR16 Text[] = u"OFFSET=0&WIDTH=2&VALUE=0807";
+    EXPECT_EQ(Browser->BrowserCallback(Browser, &Size, Text, true, nullptr, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(Size, 0);
+    EXPECT_EQ(Browser->BrowserCallback(Browser, &Size, Text, false, nullptr, nullptr), EFI_SUCCESS);
+    std::ranges::copy(FormSet.Storages.First()->EditData.View(), std::back_inserter(Edited));
+  });
+  EXPECT_THAT(Edited, ElementsAre(7, 8));
+}
+
 TEST_F(ProtocolTest, ANestedCallLeavesTheOuterLevelAsItWas) {
   Visit(Driver, [this](FORMSET_RECORD& Outer) {
     const CHAR16* Text = gTextPressEnter;
@@ -216,6 +230,16 @@ TEST_F(ProtocolTest, SystemScopeReachesEveryFormSetAndSparesThoseShown) {
   EXPECT_EQ(RetainedCount(), 0);
 }
 
+TEST_F(ProtocolTest, AFormSetThatItsDriverRefusesStaysPendingWhileTheOthersAreSubmitted) {
+  LeaveEdited(Driver, 5);
+  LeaveEdited(Other, 6);
+  Driver.RouteStatus = EFI_WRITE_PROTECTED;
+  EXPECT_EQ(ChangesSubmit(nullptr, nullptr, SCOPE_SYSTEM), EFI_WRITE_PROTECTED);
+  EXPECT_EQ(Other.Data[0], 6);
+  EXPECT_EQ(RetainedCount(), 1);
+  EXPECT_EQ(NumberShown(Driver), 5);
+}
+
 TEST_F(ProtocolTest, ADriverMayReplaceFormsWhileTheSystemIsSubmitted) {
   LeaveEdited(Driver, 5);
   LeaveEdited(Other, 6);
@@ -237,7 +261,10 @@ TEST_F(ProtocolTest, AFormSetWithTextsIsReleasedWhileOrAfterItsPackagesAreRemove
   EXPECT_EQ(RetainedCount(), 0);
 
   Driver.Install(Forms);
-  Visit(Driver, [this](auto&) { Driver.Uninstall(); });
+  Visit(Driver, [this](auto& FormSet) {
+    Edit(FormSet, 1, 5);
+    Driver.Uninstall();
+  });
   EXPECT_EQ(RetainedCount(), 0);
 }
 

@@ -187,6 +187,26 @@ TEST_F(ValueTest, DefaultsGoIntoTheEditCopiesOfTheirScope) {
   EXPECT_THAT(Stored(u"Mode"), IsEmpty());
 }
 
+TEST_F(ValueTest, SystemScopeDefaultsDiscardsAndSubmitsEveryKindOfStore) {
+  Store(u"Shared", {5, 6, 7, 8});
+  OpenTwoForms();
+  const auto ApplyDefaults = [this] {
+    DefaultsApply(nullptr, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_SYSTEM);
+    Driver.TakeCalls();
+  };
+  ApplyDefaults();
+  ASSERT_EQ(ChangesDiscard(nullptr, nullptr, SCOPE_SYSTEM), EFI_SUCCESS);
+  EXPECT_THAT(Driver.TakeCalls(), ElementsAre("CHANGED 11 = 513", "CHANGED 12 = 2571", "CHANGED 14 = 1541",
+                                              "CHANGED 21 = 1027", "CHANGED 22 = 3085", "CHANGED 24 = 2055"));
+
+  ApplyDefaults();
+  ASSERT_EQ(ChangesSubmit(nullptr, nullptr, SCOPE_SYSTEM), EFI_SUCCESS);
+  EXPECT_THAT(Driver.TakeCalls(), ElementsAre("Route <Data>&OFFSET=0&WIDTH=2&VALUE=0def&OFFSET=2&WIDTH=2&VALUE=0def",
+                                              "Route <Named>&Mode2=0DEF&Mode=0DEF"));
+  EXPECT_THAT(Stored(u"Shared"), ElementsAre(0xEF, 0x0D, 0xEF, 0x0D));
+  EXPECT_THAT(Stored(u"Mode"), IsEmpty());
+}
+
 TEST_F(ValueTest, AValueWrittenToTheDriverReachesBothCopies) {
   OpenTwoForms();
   Driver.TakeCalls();
@@ -268,6 +288,22 @@ TEST_F(ValueTest, ClockQuestionsChangeOnlyTheirHalfOfTheTime) {
   gRT->GetTime(&Now, nullptr);
   EXPECT_TRUE(Now.Year == 2024 && Now.Day == 29 && Now.Hour == 13);
   EXPECT_TRUE(Armed && Alarm.Year == 2030 && Alarm.Hour == 6);
+}
+
+TEST_F(ValueTest, OnlyAListTakesABufferFromAnExpression) {
+  Driver.Data = {7, 8, 9};
+  // clang-format off
+  ASSERT_EQ(Parse(SetupFormSet({Stores(), Form(1, 0, {
+      OrderedList(At(1, BUFFER, 0), 3, 0, Option(0, U8, 1)),
+      OrderedList(At(2), 2, 0, {Option(0, U8, 1), Value(QuestionRef(1))}),
+      AnyNumber(At(3), U8, Value(QuestionRef(1))),
+  })})), EFI_SUCCESS);
+  // clang-format on
+  FormSetSettingsInit(*Loaded);
+  EXPECT_EQ(FormSetValuesLoad(nullptr, *Loaded), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Question(2).ValueBytes().data(), Question(2).HiiValue.Buffer);
+  EXPECT_TRUE(BytesEqual(Question(2).ValueBytes(), Raw({7, 8})));
+  EXPECT_TRUE(Question(3).HiiValue.IsInteger());
 }
 
 TEST_F(ValueTest, ExpressionsStandInForTheStore) {

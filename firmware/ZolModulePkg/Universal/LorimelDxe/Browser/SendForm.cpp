@@ -75,6 +75,16 @@ EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
   return Status;
 }
 
+// The removal of a package list spares its form sets while one of them is shown. They must not outlast that, pending
+// changes or not, since their driver may be gone as well.
+void ReleaseOrphanedFormSets() {
+  for (FORMSET_RECORD& Kept : gRetainedFormSetList) {
+    if (std::ranges::count(AllHiiHandles(), Kept.PackageListHandle) == 0) {
+      RetainedFormSetRelease(Kept);
+    }
+  }
+}
+
 EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId) {
   BROWSER_SELECTION Selection{.HiiHandle = Handle, .TargetFormSetGuid = EFI_HII_PLATFORM_SETUP_FORMSET_GUID};
   if (FormSetGuid != nullptr) {
@@ -92,6 +102,7 @@ EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FO
   if (Shown != nullptr && !FormSetHasPendingChanges(*Shown)) {
     RetainedFormSetRelease(*Shown);
   }
+  ReleaseOrphanedFormSets();
   return Status;
 }
 
