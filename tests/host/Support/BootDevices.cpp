@@ -182,6 +182,7 @@ void AddPciFunction(const TestPath& Path, PCI_CLASS_CODE Class) {
     UINTN Size = Count << Width;
     return Deliver(BytesOf(DataOf<PCI_CONFIG_HEADER>(This)).subspan(Offset, Size), &Size, Buffer);
   };
+  Interface.Attributes = [](auto*, EFI_PCI_IO_PROTOCOL_ATTRIBUTE_OPERATION, UINT64, UINT64*) { return EFI_SUCCESS; };
   Install(DeviceAt(Path), Interface, PCI_CONFIG_HEADER{.Class = Class});
 }
 

@@ -29,7 +29,7 @@ UINTN OpenFileCount();
 // Without an image it finds none.
 void AddLoadFile(const TestPath& Path, ByteVector Image = {});
 
-// Answers configuration reads only.
+// Answers configuration reads, and lets itself be enabled.
 void AddPciFunction(const TestPath& Path, PCI_CLASS_CODE Class);
 
 struct USB_IDENTITY {
