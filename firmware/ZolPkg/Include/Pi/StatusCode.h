@@ -25,6 +25,8 @@ inline constexpr EFI_STATUS_CODE_VALUE EFI_SOFTWARE_DXE_BS_DRIVER = 0x0305'0000;
 inline constexpr EFI_STATUS_CODE_VALUE EFI_SW_PC_INIT = 0x0000;
 inline constexpr EFI_STATUS_CODE_VALUE EFI_SW_PC_INIT_BEGIN = 0x0002;
 inline constexpr EFI_STATUS_CODE_VALUE EFI_SW_PC_INIT_END = 0x0003;
+inline constexpr EFI_STATUS_CODE_VALUE EFI_SW_PC_INPUT_WAIT = 0x0006;
+inline constexpr EFI_STATUS_CODE_VALUE EFI_SW_PC_USER_SETUP = 0x0007;
 inline constexpr EFI_STATUS_CODE_VALUE EFI_SW_PS_EC_RESET_NOT_AVAILABLE = 0x1000;
 
 // The head of the data that may come with a report. Size bytes follow it.

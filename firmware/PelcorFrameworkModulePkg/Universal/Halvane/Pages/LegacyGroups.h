@@ -5,6 +5,13 @@
 
 namespace Halvane {
 
+inline constexpr UINTN LEGACY_GROUP_COUNT = 7;
+
+// LEGACY_GROUP_COUNT for a device type that has no group.
+constexpr UINTN LegacyGroupIndex(UINT16 DeviceType) {
+  return std::min<UINTN>(DeviceType & 0xF, LEGACY_GROUP_COUNT);
+}
+
 // Moves the options of each type behind the first of them.
 void LegacyOptionsGroupByType();
 

@@ -26,10 +26,12 @@ EFI_STATUS StubExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const C
 EFI_STATUS StubRouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Configuration,
                            const CHAR16** Progress);
 
+using PageCallback = std::remove_pointer_t<decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::Callback)>;
+
 // One form set on a handle of its own. It must not move while it is installed.
 class SetupPage {
  public:
-  constexpr SetupPage(const EFI_GUID& FormSetGuid, decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::Callback) Callback,
+  constexpr SetupPage(const EFI_GUID& FormSetGuid, PageCallback* Callback,
                       decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::ExtractConfig) ExtractConfig = StubExtractConfig)
       : FormSetGuid{FormSetGuid},
         VendorPath{HARDWARE_VENDOR_DEVICE_PATH{.Guid = FormSetGuid}},

@@ -1,0 +1,161 @@
+// The driver health page: an entry for each record, and one that repairs them all.
+
+#include "Halvane/Pages/DriverHealth.h"
+
+#include <Guid/SetupFormSets.h>
+#include <Library/DebugLib.h>
+#include <Library/DevicePathLib.h>
+#include <Library/GenericBdsLib/DisplayText.h>
+#include <Library/IfrForms.h>
+
+#include "Halvane/Pages/ComponentNames.h"
+#include "Halvane/Pages/HealthRecords.h"
+#include "Halvane/Pages/SetupPage.h"
+#include "Halvane/String.h"
+
+namespace Halvane {
+namespace {
+
+constexpr EFI_GUID SETUP_HEALTH_FORMSET_GUID = "F76E0A70-B5ED-4C38-AC9A-E5F54BF16E34"_guid;
+
+enum : UINT16 { LABEL_STATUS = 0x2000, LABEL_STATUS_END, LABEL_REPAIR = 0x3000, LABEL_REPAIR_END };
+
+constexpr EFI_QUESTION_ID QUESTION_FIRST_RECORD = 0x2000;
+constexpr EFI_QUESTION_ID QUESTION_REPAIR_ALL = 0x3000;
+constexpr UINTN MAX_LISTED_RECORDS = QUESTION_REPAIR_ALL - QUESTION_FIRST_RECORD;
+
+constexpr UINTN ENTRY_TEXT_CAPACITY = 256;
+constexpr CHAR16 SEPARATOR[] = u"    ";
+
+// clang-format off
+constexpr Ifr::Code DriverHealthForms() {
+  using namespace Ifr;
+  return FormSet(SETUP_HEALTH_FORMSET_GUID, STR_DRIVER_HEALTH_TITLE, STR_DEVICE_MANAGER_EMPTY, {
+      DefaultStores(),
+      Form(FORM_DRIVER_HEALTH, STR_DRIVER_HEALTH_TITLE, {
+          Labels(LABEL_STATUS, LABEL_STATUS_END),
+          Subtitle(STR_BOOT_MANAGER_EMPTY),
+          Labels(LABEL_REPAIR, LABEL_REPAIR_END),
+          Subtitle(STR_BOOT_MANAGER_EMPTY),
+          Subtitle(STR_MENU_KEYS),
+          Subtitle(STR_BOOT_MANAGER_EMPTY),
+      }),
+  });
+}
+// clang-format on
+
+EFI_STATUS DriverHealthQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, EFI_BROWSER_ACTION Action,
+                                        EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
+                                        EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  if (Action != EFI_BROWSER_ACTION_CHANGED) {
+    return EFI_UNSUPPORTED;
+  }
+  if (Value == nullptr || ActionRequest == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  gPageQuestionKey = QuestionId;
+  *ActionRequest = EFI_BROWSER_ACTION_REQUEST_EXIT;
+  return EFI_SUCCESS;
+}
+
+constinit SetupPage gDriverHealthPage{SETUP_HEALTH_FORMSET_GUID, DriverHealthQuestionCallback};
+
+PoolString StatusText(EFI_DRIVER_HEALTH_STATUS Status) {
+  static constexpr EFI_STRING_ID TEXTS[] = {
+      STR_HEALTH_HEALTHY, STR_HEALTH_REPAIR_REQUIRED,    STR_HEALTH_CONFIGURATION_REQUIRED,
+      STR_HEALTH_FAILED,  STR_HEALTH_RECONNECT_REQUIRED, STR_HEALTH_REBOOT_REQUIRED,
+  };
+  return LookupBdsString(TEXTS[Status < std::size(TEXTS) ? Status : EfiDriverHealthStatusHealthy]);
+}
+
+// The driver, its controller, and the driver's first message or else the status, as far as they fit.
+EFI_STRING_ID NewEntryString(const DRIVER_HEALTH_RECORD& Record) {
+  CHAR16 Text[ENTRY_TEXT_CAPACITY] = {};
+  const auto Append = [&Text](const CHAR16* Separator, const CHAR16* Piece) {
+    if (Piece != nullptr) {
+      const std::span<CHAR16> Rest = std::span{Text}.subspan(StrLen(Text));
+      UnicodeFormat(Rest.data(), Rest.size_bytes(), u"%s%s", Separator, Piece);
+    }
+  };
+
+  const CHAR16* Name = nullptr;
+  if (!EFI_ERROR(LookupDriverName(Record.DriverHandle, &Name))) {
+    Append(u"", Name);
+  } else {
+    Append(u"", DevicePathToDisplayText(DevicePathOfHandle(Record.DriverHandle)).get());
+  }
+  if (!EFI_ERROR(LookupControllerName(Record.DriverHandle, Record.ControllerHandle, Record.ChildHandle, &Name))) {
+    Append(SEPARATOR, Name);
+  }
+  if (const PoolString Message = Record.MessageList ? HealthMessageText(Record.MessageList[0]) : nullptr) {
+    Append(SEPARATOR, Message.get());
+  } else {
+    Append(u"", StatusText(Record.HealthStatus).get());
+  }
+  return gDriverHealthPage.NewString(Text);
+}
+
+void CloseAndUpdate(const FormSection& Section) {
+  HiiOpCodeEnd(Section);
+  const EFI_STATUS Status = gDriverHealthPage.Update(FORM_DRIVER_HEALTH, Section);
+  ASSERT(Status != EFI_NOT_FOUND && Status != EFI_BUFFER_TOO_SMALL);
+}
+
+void ListRecords(const HealthRecords& Records) {
+  const FormSection Section{LABEL_STATUS, LABEL_STATUS_END};
+  HiiOpCodeSubtitle(Section, STR_HEALTH_STATUS_LIST, 0, 0, /*Scope=*/true);
+  for (UINTN Index = 0; Index < std::min(Records.size(), MAX_LISTED_RECORDS); ++Index) {
+    HiiOpCodeAction(Section, QUESTION_FIRST_RECORD + Index, NewEntryString(Records[Index]), STR_REPAIR_ONE_HELP,
+                    EFI_IFR_FLAG_CALLBACK, 0);
+  }
+  CloseAndUpdate(Section);
+}
+
+void OfferRepairOfAll() {
+  const FormSection Section{LABEL_REPAIR, LABEL_REPAIR_END};
+  HiiOpCodeSubtitle(Section, STR_REPAIR_ALL, 0, 0, /*Scope=*/true);
+  if (AllDriversHealthy()) {
+    HiiOpCodeAction(Section, 0, STR_PLATFORM_HEALTHY, STR_REPAIR_PLATFORM_HELP, EFI_IFR_FLAG_READ_ONLY, 0);
+  } else {
+    HiiOpCodeAction(Section, QUESTION_REPAIR_ALL, STR_REPAIR_PLATFORM, STR_REPAIR_PLATFORM_HELP, EFI_IFR_FLAG_CALLBACK, 0);
+  }
+  CloseAndUpdate(Section);
+}
+
+// False when the user asked for no repair.
+bool ShowAndRepair() {
+  // The device manager's own list of that GUID is still there; the driver handle tells the two apart.
+  if (EFI_ERROR(gDriverHealthPage.AddPackages(FormsPackageOf<DriverHealthForms>, SETUP_DEVICES_FORMSET_GUID))) {
+    return false;
+  }
+  const ScopeExit Remove{[] { gDriverHealthPage.RemovePackages(); }};
+  const HealthRecords Records = CollectHealthRecords();
+  ListRecords(Records);
+  OfferRepairOfAll();
+
+  gPageQuestionKey = 0;
+  gDriverHealthPage.Show(FORM_DRIVER_HEALTH);
+  if (gPageQuestionKey == QUESTION_REPAIR_ALL) {
+    RepairAllControllers(Records);
+  } else if (gPageQuestionKey >= QUESTION_FIRST_RECORD) {
+    RepairAllControllers({&Records[gPageQuestionKey - QUESTION_FIRST_RECORD], 1});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+EFI_STATUS InstallDriverHealthPage() {
+  const EFI_STATUS Status = gDriverHealthPage.Install();
+  ASSERT_EFI_ERROR(Status);
+  return Status;
+}
+
+void ShowDriverHealthPage() {
+  while (ShowAndRepair()) {
+  }
+}
+
+}  // namespace Halvane
