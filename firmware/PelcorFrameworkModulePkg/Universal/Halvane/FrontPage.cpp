@@ -168,8 +168,8 @@ EFI_STATUS InstallPages() {
   InstallDeviceManagerPages();
   InstallBootManagerPage();
   gPageQuestionKey = 0;
-  RETURN_IF_ERROR(gBS->LocateProtocol(&EFI_FORM_BROWSER2_PROTOCOL::Guid, nullptr,
-                                      reinterpret_cast<void**>(&gBrowserProtocol)));
+  RETURN_IF_ERROR(
+      gBS->LocateProtocol(&EFI_FORM_BROWSER2_PROTOCOL::Guid, nullptr, reinterpret_cast<void**>(&gBrowserProtocol)));
   const EFI_STATUS Status = gFrontPagePrivate.Install();
   ASSERT_EFI_ERROR(Status);
   return gFrontPagePrivate.AddPackages(FormsPackageOf<FrontPageForms>);
@@ -226,19 +226,14 @@ bool IsSetupWanted(UINT16 Timeout) {
 
 void OpenChosenPage() {
   switch (gPageQuestionKey) {
-    case QUESTION_BOOT_MANAGER:
-      ShowBootManager();
-      break;
+    case QUESTION_BOOT_MANAGER: ShowBootManager(); break;
     case QUESTION_DEVICE_MANAGER:
       while (gPageQuestionKey == QUESTION_DEVICE_MANAGER) {
         ShowDeviceManager();
       }
       break;
-    case QUESTION_BOOT_MAINTENANCE:
-      BmmEnter();
-      break;
-    default:
-      break;
+    case QUESTION_BOOT_MAINTENANCE: BmmEnter(); break;
+    default: break;
   }
 }
 

@@ -117,7 +117,8 @@ void OfferRepairOfAll() {
   if (AllDriversHealthy()) {
     HiiOpCodeAction(Section, 0, STR_PLATFORM_HEALTHY, STR_REPAIR_PLATFORM_HELP, EFI_IFR_FLAG_READ_ONLY, 0);
   } else {
-    HiiOpCodeAction(Section, QUESTION_REPAIR_ALL, STR_REPAIR_PLATFORM, STR_REPAIR_PLATFORM_HELP, EFI_IFR_FLAG_CALLBACK, 0);
+    HiiOpCodeAction(Section, QUESTION_REPAIR_ALL, STR_REPAIR_PLATFORM, STR_REPAIR_PLATFORM_HELP, EFI_IFR_FLAG_CALLBACK,
+                    0);
   }
   CloseAndUpdate(Section);
 }

@@ -68,8 +68,8 @@ EFI_STATUS WorkOnController(const DRIVER_HEALTH_RECORD& Record, EFI_DRIVER_HEALT
     if (Status == EfiDriverHealthStatusRepairRequired) {
       RETURN_IF_ERROR(Health->Repair(Health, Record.ControllerHandle, Record.ChildHandle, ReportRepairProgress));
     } else if (Status == EfiDriverHealthStatusConfigurationRequired && Forms != nullptr) {
-      RETURN_IF_ERROR(
-          gBrowserProtocol->SendForm(gBrowserProtocol, &Forms, 1, &EFI_HII_DRIVER_HEALTH_FORMSET_GUID, 0, nullptr, nullptr));
+      RETURN_IF_ERROR(gBrowserProtocol->SendForm(gBrowserProtocol, &Forms, 1, &EFI_HII_DRIVER_HEALTH_FORMSET_GUID, 0,
+                                                 nullptr, nullptr));
     } else {
       return EFI_SUCCESS;
     }

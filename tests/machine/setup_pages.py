@@ -1,0 +1,55 @@
+"""Works the setup pages as a user does: by the highlighted line of the serial screen."""
+
+import re
+
+MENU_COLUMNS = 54
+MAX_MENU_LINES = 40
+
+
+class Setup:
+    """The setup pages of a machine. Keys go to the serial port or, with `keyboard`, to the PS/2 keyboard."""
+
+    def __init__(self, machine, keyboard=False):
+        self.machine = machine
+        self.press = machine.press_on_keyboard if keyboard else machine.press
+
+    @classmethod
+    def enter(cls, machine, keyboard=False):
+        """Asks a machine that has just started for the front page."""
+        setup = cls(machine, keyboard)
+        setup.press("space")
+        return setup.wait_for_front_page()
+
+    def wait_for_front_page(self):
+        return self.wait_for_page("MB RAM")
+
+    def wait_for_page(self, text):
+        """Waits for a text that only the coming page shows, and then for that page's highlight."""
+        self.machine.wait_for_screen(text)
+        self.machine.wait_until(self.highlight, "a highlight")
+        return self
+
+    def highlight(self):
+        """The highlighted row's number and text, without the help beside it; None while there is no such row."""
+        for number, text in enumerate(self.machine.rows):
+            cells = self.machine.screen.buffer[number]
+            # The menu is drawn on light grey, and its highlight in the terminal's own colours.
+            if cells[78].bg == "white" and any(cells[column].bg == "default" for column in range(MENU_COLUMNS)):
+                return number, text[:MENU_COLUMNS].strip()
+        return None
+
+    def move_to(self, text):
+        """Moves the highlight down, and round, to the line that begins with the text."""
+        start = re.compile(r"[►>]?\s*" + re.escape(text))
+        for _ in range(MAX_MENU_LINES):
+            before = self.machine.wait_until(self.highlight, "a highlight")
+            if start.match(before[1]):
+                return self
+            self.press("down")
+            self.machine.wait_until(lambda: self.highlight() not in (None, before), f"a line after {before}")
+        raise AssertionError(f"no line {text!r}")
+
+    def choose(self, text, then=None):
+        """Presses Enter on a line. `then` is a text of the page that this opens."""
+        self.move_to(text).press("enter")
+        return self.wait_for_page(then) if then else self
