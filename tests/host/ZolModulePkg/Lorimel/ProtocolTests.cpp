@@ -295,7 +295,7 @@ TEST_F(ProtocolTest, TheReminderAsksAgainWhileAFormSetCannotBeSaved) {
   Driver.Update(FormsOf(Driver, FORM_SET_GUID, NoSubmitIf(Driver.Text(u"Not five"), EqIdVal(1, 5))));
   LeaveEdited(Driver, 5);
   LeaveEdited(Other, 6);
-  Console.Type(u"y").Press(KEY_ENTER).Check([this] {
+  Console.Type(u"y").ExpectText("Not five").ExpectText("Press ENTER to continue").Press(KEY_ENTER).Check([this] {
     EXPECT_EQ(Other.Data[0], 6);
     EXPECT_TRUE(RetainedCount() == 1 && AnyRetainedChangesPending());
   });
