@@ -1,0 +1,325 @@
+// The menu and its dialogs on forms that are unusual or wrong, and what drivers hear of the user's doings.
+#include "LorimelDxe/Display/PopUp.h"
+#include "LorimelDxe/Display/Print.h"
+#include "LorimelDxe/Display/TextLines.h"
+#include "LorimelDxe/Menu/Refresh.h"
+#include "ScreenTest.h"
+
+namespace Lorimel {
+namespace {
+
+using namespace Ifr;
+using testing::ElementsAre;
+using Call = FormDriver::CALLBACK_CALL;
+
+constexpr UINT8 CALLBACK = EFI_IFR_FLAG_CALLBACK;
+constexpr UINT8 UNSIGNED_64 = EFI_IFR_NUMERIC_SIZE_8 | EFI_IFR_DISPLAY_UINT_DEC;
+
+class MenuTest : public ScreenTest {
+ protected:
+  // The driver's calls so far, without the reads.
+  std::vector<std::string> TakeEvents() {
+    std::vector<std::string> Calls = Driver.TakeCalls();
+    std::erase_if(Calls, [](const std::string& Each) {
+      return Each.starts_with("RETRIEVE") || Each.starts_with("Extract") || Each.starts_with("0x");
+    });
+    return Calls;
+  }
+
+  // Each question answers a change by asking for the request that has its id.
+  void RequestByQuestionId() {
+    Driver.OnCallback = [](const Call& Callback) {
+      *Callback.Request = Callback.QuestionId;
+      return Callback.Action == EFI_BROWSER_ACTION_CHANGED ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    };
+  }
+
+  void InstallOther() {
+    Other.Install(SetupFormSet(Form(1, Other.Text(u"Elsewhere"), Action({Other.Text(u"Over there"), 0, 1})),
+                               OTHER_FORM_SET_GUID));
+  }
+
+  FormDriver Other;
+};
+
+// Texts
+
+TEST_F(MenuTest, TextsAreCutAtBlanksLineEndsAndTheWidth) {
+  const struct {
+    const CHAR16* Text;
+    UINTN Width;
+    std::u16string Lines;
+  } Cases[] = {
+      {u"Hello world", 8, u"\uFFF0Hello|\uFFF0world|"},
+      {u"Hello world", 4, u"\uFFF0Hell|\uFFF0o|\uFFF0worl|\uFFF0d|"},
+      {u"\uFFF0\rab\r\n\ncd", 9, u"\uFFF0ab|\uFFF0|\uFFF0cd|"},
+      {u"a\uFFF1xyz", 4, u"\uFFF0a\uFFF1x|\uFFF1yz|"},
+      {u"\uFFF1xy", 1, u"\uFFF0\uFFF1x|\uFFF1y|"},
+      {u"", 5, u""},
+  };
+  for (const auto& Case : Cases) {
+    std::u16string Lines;
+    for (const PoolString& Line : DisplayLinesOf(Case.Text, Case.Width)) {
+      Lines += TextOf(Line) + u"|";
+    }
+    EXPECT_EQ(Lines, Case.Lines);
+  }
+  EXPECT_EQ(DisplayLinesOf(std::u16string(70'000, u'x').c_str(), 1000).size(), 70U);
+}
+
+TEST_F(MenuTest, MarkersSwitchTheGlyphWidthAndAreNotWritten) {
+  EXPECT_EQ(ConsoleWriteAt(3, 2, u"%d\uFFF1x\uFFF0y", 12), 4U);
+  EXPECT_EQ(Console.Find("y")->Column, 7U);
+}
+
+TEST_F(MenuTest, APopUpIsCentredAndCanTakeALineOfText) {
+  gScreenArea = {0, 80, 0, 25};
+  std::array<CHAR16, 4> Input{u'?'};
+  Console.Type(u"ax\bbcd").Check([&] {
+    EXPECT_EQ(Console.Row(8), std::string(28, ' ') + "┌───────────────────────┐");
+    EXPECT_EQ(Console.Row(10), std::string(28, ' ') + "│abc                    │");
+  });
+  Console.Press(KEY_ENTER).Run([&] {
+    EXPECT_SUCCESS(PopUpDialog(false, Input, nullptr, {u"Press ENTER to continue", u" ", u"", u""}));
+  });
+  EXPECT_EQ(std::u16string(Input.data()), u"abc");
+  EXPECT_EQ(PopUpDialog(true, {}, nullptr, {}), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(WaitForEventOrTimer(gST->ConIn->WaitForKey, TIMER_SECOND / 2, 0), EFI_TIMEOUT);
+}
+
+// Values
+
+TEST_F(MenuTest, NumbersNeitherWrapNorOutgrowTheirWidth) {
+  Driver.Data.assign(64, 0xFF);
+  Driver.Data[16] = 0;
+  std::ranges::copy(BytesOf(UINT64{1} << 63), &Driver.Data[8]);
+  Console.ExpectText("[18446744073709551615]").ExpectText("[-9223372036854775808]");
+  Console.Press(KEY_ENTER).Type(u"18446744073709551616").ExpectText("!!").Type(u"4\r");
+  Console.Press(KEY_PLUS).ExpectText("[18446744073709551615]");
+  Choose("Byte").Type(u"300\r").ExpectText("[30]");
+  ShowForm({Numeric(At(1, 1, 0), UNSIGNED_64, {0, 0, 10}), Numeric(At(2, 1, 8), EFI_IFR_NUMERIC_SIZE_8, {}),
+            Numeric(Named(u"Byte", At(3, 1, 16)), EFI_IFR_DISPLAY_UINT_DEC, {})});
+}
+
+TEST_F(MenuTest, ARefusedWriteKeepsTheOldValueAndLeavesNothingPending) {
+  const auto InVariable = [&](const CHAR16* Name, EFI_QUESTION_ID Id) { return Named(Name, At(Id, 2, Driver.Text(Name))); };
+  RefuseVariableWrites();
+  Driver.RouteStatus = EFI_DEVICE_ERROR;
+  Console.Press(KEY_SPACE).ExpectText("[ ]");
+  Choose("Number").Type(u"7\r").ExpectText("[0]");
+  Choose("Pick").Press({KEY_DOWN, KEY_ENTER}).ExpectText("<None>");
+  Choose("Word").Type(u"new\r").ExpectNoText("new");
+  Choose("Secret").Type(u"a\ra\r\r").ExpectText("your new password").Press(KEY_ESC);
+  Console.ExpectNoText("Configuration changed").Press(KEY_ESC);
+  Driver.Install(SetupFormSet(
+      {Driver.BufferStore(1, 8), VariableStore(FormDriver::STORE_GUID, 2, EFI_VARIABLE_BOOTSERVICE_ACCESS),
+       Form(1, 0,
+            {CheckBox(InVariable(u"Box", 1)), AnyNumber(InVariable(u"Number", 2)),
+             OneOf(InVariable(u"Pick", 3), U8, {Option(Driver.Text(u"None"), U8, 0), Items(1)}), String(InVariable(u"Word", 4), 0, 4),
+             Password(Named(u"Secret", At(5, 1, 0)), 0, 4)})}));
+  EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+}
+
+TEST_F(MenuTest, ValuesWithoutAnOptionAreRepairedOnce) {
+  Driver.Data = {9, 2, 9, 0};
+  Console.ExpectText("value mismatch").Press(KEY_ENTER).ExpectText("value mismatch").Press(KEY_ENTER);
+  Console.ExpectNoText("value mismatch").ExpectText("Configuration changed").Press(KEY_F10);
+  ShowForm({OneOf(At(1, 1, 0), U8, Items(2)), OrderedList(At(2, 1, 1), 3, 0, Items(2))});
+  EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(1, 1, 2, 0));
+}
+
+TEST_F(MenuTest, ValuesBeyondRepairAreShownWithoutText) {
+  Driver.Data = {1, 9};
+  for (const char* Prompt : {"All hidden", "Too wide", "No room"}) {
+    Choose(Prompt).ExpectNoText("<Item").ExpectNoText("value mismatch");
+  }
+  ShowForm({OneOf(Named(u"All hidden", At(1, 1, 0)), U8, SuppressIf(EFI_IFR_TRUE_OP, Items(2))),
+            OrderedList(Named(u"Too wide", At(2, 1, 1)), 2, 0, {Items(1), Option(0, U16, 0x107)}),
+            OrderedList(Named(u"No room", At(3, 1, 3)), 0, 0, Items(2))});
+}
+
+TEST_F(MenuTest, AListThatRepeatsAValueIsPickedFromWithoutTheRepeats) {
+  Driver.Data = {1, 1, 2, 1};
+  Console.Press(KEY_ENTER).Type(u"----\r").Press(KEY_F10);
+  ShowForm(OrderedList(At(1, 1, 0), 4, 0, Items(2)));
+  EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(2, 1, 0, 0));
+}
+
+TEST_F(MenuTest, APickListScrollsAndCutsLongTexts) {
+  Driver.Data = {31};
+  Console.ExpectText("<xxx").Press(KEY_ENTER).ExpectText("xxx...").ExpectText("▲").ExpectNoText("▼");
+  for (int Step = 0; Step < 40; ++Step) {
+    Console.Press(KEY_UP);
+  }
+  Console.ExpectNoText("▲").ExpectText("▼").Check([&] { EXPECT_EQ(Console.AttributeOf("Item 1 "), 0x3F); });
+  Console.Press(KEY_ENTER).ExpectText("<Item 1>");
+  ShowForm(OneOf(At(1, 1, 0), U8, {Items(30), Option(Driver.Text(std::u16string(2000, u'x')), U8, 31)}));
+}
+
+// The menu
+
+TEST_F(MenuTest, AnOptionTallerThanThePageCanBePassedEitherWay) {
+  Console.Press({KEY_DOWN, KEY_PAGE_UP, KEY_DOWN, KEY_DOWN});
+  ExpectHighlight("Commit", 18).Press({KEY_DOWN, KEY_DOWN});
+  ExpectHighlight("<Item 1>", 4).Press({KEY_UP, KEY_ENTER, KEY_UP, KEY_UP});
+  ExpectHighlight("<Item 1>", 4);
+  ShowForm({OrderedList(At(1, 1, 0), 30, 0, Items(30)), Subtitle(Driver.Text(u" ")), Action(Named(u"Commit", At(2))),
+            Action(Named(u"Discard", At(3)))});
+}
+
+TEST_F(MenuTest, ATallOptionAloneKeepsTheHighlight) {
+  Console.Press({KEY_UP, KEY_DOWN, KEY_PAGE_DOWN, KEY_PAGE_UP});
+  ExpectHighlight("<Item 1>", 4);
+  ShowForm(OrderedList(At(1, 1, 0), 16, 0, Items(16)));
+}
+
+TEST_F(MenuTest, AnEmptyFormAnswersOnlyEscAndSurvivesCancellingIt) {
+  Console.Press(KEY_SPACE).Press({KEY_ENTER, KEY_PLUS, KEY_DOWN, KEY_F10, KEY_ESC, KEY_ESC});
+  Console.ExpectNoText("Changes have not saved").Press({CharKey(u'x'), KEY_ESC}).Type(u"n");
+  EXPECT_EQ(ShowForm(SuppressIf(EqIdVal(1, 1), CheckBox(At(1, 1, 0)))), EFI_SUCCESS);
+}
+
+TEST_F(MenuTest, AFrontPageHasABannerAndIsNotLeftByEsc) {
+  QUESTION Box = Named(u"Box", At(1, 1, 0));
+  Box.Help = Driver.Text(u"One\nTwo\nThree\nFour\nFive");
+  Driver.Install(SetupFormSet({SubClass(IFR_SUBCLASS_FRONT_PAGE), Driver.BufferStore(1, 1),
+                               Form(1, 0, {Banner(Driver.Text(u"Maker"), 1, IFR_BANNER_ALIGN_RIGHT), CheckBox(Box)})}));
+  // This leaves three rows, too few for pages of help.
+  const EFI_SCREEN_DESCRIPTOR Area{0, 80, 0, 16};
+  Console.Press({KEY_ESC, KEY_SPACE}).Type(u"d").ExpectText("Three").ExpectNoText("More").ExpectNoText("┌");
+  ExpectHighlight("[ ]", 7);
+  EXPECT_EQ(Show(Driver.HiiHandle, &Area), std::nullopt);
+  EXPECT_EQ(Console.Row(1), std::string(53, ' ') + "Maker");
+}
+
+TEST_F(MenuTest, AHotKeyCanExitThroughTheExitHandler) {
+  static bool Called = false;
+  const EFI_INPUT_KEY Key = ScanKey(SCAN_F2);
+  Control->SetSettingScope(SCOPE_SYSTEM);
+  Control->SetExitHandler([] { Called = true; });
+  Control->RegisterBrowserHotKey(&Key, KEY_ACTION_SUBMIT | KEY_ACTION_RESET | KEY_ACTION_EXIT, 0, u"F2=Done");
+  Console.Press(KEY_SPACE).Check([&] { EXPECT_EQ(Console.Find("F2=Done")->Column, 2U); }).Press(Key);
+  EXPECT_EQ(ShowForm(CheckBox(At(1, 1, 0))), EFI_SUCCESS);
+  EXPECT_TRUE(Called);
+  EXPECT_EQ(Driver.Data[0], 1);
+  EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
+}
+
+TEST_F(MenuTest, ChangesLeftAtSystemScopeAreAskedAboutByTheReminder) {
+  Control->SetSettingScope(SCOPE_SYSTEM);
+  Console.Press({KEY_SPACE, KEY_ESC});
+  EXPECT_EQ(ShowForm(CheckBox(At(1, 1, 0))), EFI_SUCCESS);
+  Console.Press(KEY_ESC).ExpectText("Save Changes or not?").Type(u"y");
+  Console.Run([&] { EXPECT_EQ(Control->ConfirmPendingChanges(), REMINDER_SAVED); });
+  EXPECT_EQ(Driver.Data[0], 1);
+}
+
+// Drivers
+
+TEST_F(MenuTest, ALinkToAMissingFormTellsTheDriverAndEndsTheBrowser) {
+  Console.Press(KEY_SPACE);
+  Choose("Leave");
+  EXPECT_EQ(ShowForm({CheckBox(At(1, 1, 0, CALLBACK)), Goto(Named(u"Leave", At(2, 0, 0, CALLBACK)), 99),
+                      DisableIf(EqIdValList(1, {0, 1}), Action(At(3, 0, 0, CALLBACK)))}),
+            EFI_NOT_FOUND);
+  EXPECT_THAT(TakeEvents(), ElementsAre("FORM_OPEN 1", "FORM_OPEN 2", "CHANGING 1 = 1", "CHANGED 1 = 1", "CHANGING 2",
+                                        "FORM_CLOSE 1", "FORM_CLOSE 2"));
+}
+
+TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
+  RequestByQuestionId();
+  const auto Asking = [&](const CHAR16* Prompt, EFI_BROWSER_ACTION_REQUEST Wanted) {
+    return Action(Named(Prompt, At(static_cast<EFI_QUESTION_ID>(Wanted), 0, 0, CALLBACK)));
+  };
+  Console.Press(KEY_SPACE);
+  Choose("Drop").ExpectText("[ ]");
+  Choose("Box");
+  Choose("Apply").ExpectNoText("Configuration changed");
+  Choose("Restart");
+  EXPECT_EQ(ShowForm({CheckBox(Named(u"Box", At(100, 1, 0))), Asking(u"Drop", EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD),
+                      Asking(u"Apply", EFI_BROWSER_ACTION_REQUEST_FORM_APPLY),
+                      Asking(u"Restart", EFI_BROWSER_ACTION_REQUEST_RESET)}),
+            EFI_SUCCESS);
+  EXPECT_EQ(Driver.Data[0], 1);
+  EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
+}
+
+TEST_F(MenuTest, TheFormStaysWhenTheUserCancelsALeaveThatTheDriverAskedFor) {
+  RequestByQuestionId();
+  Driver.Install(SetupFormSet(
+      {Driver.BufferStore(1, 1), Form(1, 0, Action(Named(u"Out", At(EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT, 0, 0, CALLBACK)))),
+       Form(2, 0, CheckBox(At(100, 1, 0)))}));
+  Console.Press({KEY_F9, KEY_ENTER}).ExpectText("Changes have not saved").Press(KEY_ESC);
+  ExpectHighlight("Out");
+  EXPECT_EQ(Show(Driver.HiiHandle), std::nullopt);
+}
+
+TEST_F(MenuTest, RewrittenFormsAreParsedAgainWithoutOpeningTwice) {
+  const Code Trigger = AnyNumber(At(1, 1, 0, CALLBACK), U8, Refresh(2));
+  const CHAR16* News[] = {u"After a refresh", u"After an edit"};
+  Driver.OnCallback = [&, Count = 0](const Call& Callback) mutable {
+    if (Callback.Action == EFI_BROWSER_ACTION_CHANGING) {
+      Driver.Update(OneForm({Trigger, Subtitle(Driver.Text(News[Count++]))}));
+    }
+    return EFI_UNSUPPORTED;
+  };
+  Console.Pause(3 * TIMER_SECOND).ExpectText("After a refresh").Press(KEY_PLUS).ExpectText("After an edit");
+  Console.ExpectText("[1]");
+  ShowForm(Trigger);
+  EXPECT_THAT(TakeEvents(), ElementsAre("FORM_OPEN 1", "CHANGING 1 = 0", "CHANGING 1 = 1", "CHANGED 1 = 1"));
+}
+
+TEST_F(MenuTest, AMenuGoesOnAfterItsDriverHasShownAnotherInsideIt) {
+  InstallOther();
+  Driver.OnRoute = [&] { EXPECT_SUCCESS(Browser->SendForm(Browser, &Other.HiiHandle, 1, nullptr, 0, nullptr, nullptr)); };
+  Console.Press({KEY_PLUS, KEY_F10}).ExpectText("Elsewhere").Press(KEY_ESC).Check([&] { Driver.Data[0] = 77; });
+  Console.Pause(2 * TIMER_SECOND).ExpectText("[77]").Press({KEY_DOWN, KEY_SPACE});
+  ExpectHighlight("[X]");
+  ShowForm({AnyNumber(At(1, 1, 0), U8, Refresh(1)), CheckBox(At(2, 1, 1))});
+}
+
+TEST_F(MenuTest, LinksReachOtherDriversUnlessRefused) {
+  FormDriver Damaged;
+  Damaged.Install(Raw({EFI_IFR_FORM_SET_OP, 4, 0, 0, EFI_IFR_TEXT_OP, 0}));
+  InstallOther();
+  Driver.OnCallback = [](const Call& Callback) {
+    return Callback.Action == EFI_BROWSER_ACTION_CHANGING ? EFI_ACCESS_DENIED : EFI_UNSUPPORTED;
+  };
+  Choose("Refused");
+  ExpectHighlight("Refused");
+  for (const char* Link : {"By GUID", "By path"}) {
+    Choose(Link).ExpectText("Over there").Press(KEY_ESC);
+    ExpectHighlight(Link);
+  }
+  Choose("Jump");
+  ExpectHighlight("By GUID");
+  const EFI_HII_REF There{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
+  ShowForm({GotoQuestion(Named(u"Refused", At(1, 0, 0, CALLBACK)), There), GotoQuestion(Named(u"By GUID", At(2)), There),
+            GotoQuestion(Named(u"By path", At(3)), {0, 1, OTHER_FORM_SET_GUID, Driver.Text(Other.PathText())}),
+            GotoQuestion(Named(u"Jump", At(4)), {.QuestionId = 2})});
+}
+
+TEST_F(MenuTest, ALinkToNoKnownFormSetEndsTheBrowser) {
+  InstallOther();
+  const std::u16string Path = Other.PathText();
+  const std::u16string Paths[] = {u"", u"7FF", u"!", Path.substr(0, Path.size() - 8), u"7FFF0400"};
+  Code Links = GotoQuestion(Named(u"Link 0", At(1)), {.FormId = 1, .FormSetGuid = FormDriver::STORE_GUID});
+  for (EFI_QUESTION_ID Id = 1; Id <= std::size(Paths); ++Id) {
+    Links += GotoQuestion(Named(PoolFormat(u"Link %d", Id).get(), At(Id + 1)),
+                          {0, 1, OTHER_FORM_SET_GUID, Driver.Text(Paths[Id - 1])});
+  }
+  Driver.Install(OneForm(Links));
+  const auto Follow = [&](UINTN Index) {
+    Choose("Link " + std::to_string(Index));
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS) << Index;
+  };
+  Follow(0);
+  const UINTN Blocks = LivePoolBlocks();
+  for (UINTN Index = 1; Index <= std::size(Paths); ++Index) {
+    Follow(Index);
+  }
+  EXPECT_EQ(LivePoolBlocks(), Blocks);
+}
+
+}  // namespace
+}  // namespace Lorimel
