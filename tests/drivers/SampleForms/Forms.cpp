@@ -63,7 +63,8 @@ constexpr HII_STRING_ROW TEXTS[] = {
     {STR_HELP, u"Settings of every kind"},
     {STR_GENERAL, u"General"},
     {STR_TURBO, u"Turbo"},
-    {STR_TURBO_HELP, u"Line 01\nLine 02\nLine 03\nLine 04\nLine 05\nLine 06\nLine 07\nLine 08\nLine 09\n"
+    {STR_TURBO_HELP,
+     u"Line 01\nLine 02\nLine 03\nLine 04\nLine 05\nLine 06\nLine 07\nLine 08\nLine 09\n"
      u"Line 10\nLine 11\nLine 12\nLine 13\nLine 14\nLine 15\nLine 16\nLine 17\nLine 18\n"
      u"Line 19\nLine 20\nLine 21\nLine 22\nLine 23\nLine 24\nLine 25\nLine 26\n"},
     {STR_SPEED, u"Speed"},
@@ -123,7 +124,8 @@ constexpr QUESTION Stored(EFI_STRING_ID Prompt, UINTN Offset, EFI_QUESTION_ID Id
 }
 
 constexpr QUESTION Unstored(EFI_STRING_ID Prompt) {
-  return {.Prompt = Prompt, .QuestionId = static_cast<EFI_QUESTION_ID>(FIRST_PLAIN_QUESTION + sizeof(SETTINGS) + Prompt)};
+  return {.Prompt = Prompt,
+          .QuestionId = static_cast<EFI_QUESTION_ID>(FIRST_PLAIN_QUESTION + sizeof(SETTINGS) + Prompt)};
 }
 
 constexpr QUESTION Interactive(EFI_STRING_ID Prompt, EFI_QUESTION_ID Id) {

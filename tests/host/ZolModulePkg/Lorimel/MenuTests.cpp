@@ -102,7 +102,9 @@ TEST_F(MenuTest, NumbersNeitherWrapNorOutgrowTheirWidth) {
 }
 
 TEST_F(MenuTest, ARefusedWriteKeepsTheOldValueAndLeavesNothingPending) {
-  const auto InVariable = [&](const CHAR16* Name, EFI_QUESTION_ID Id) { return Named(Name, At(Id, 2, Driver.Text(Name))); };
+  const auto InVariable = [&](const CHAR16* Name, EFI_QUESTION_ID Id) {
+    return Named(Name, At(Id, 2, Driver.Text(Name)));
+  };
   RefuseVariableWrites();
   Driver.RouteStatus = EFI_DEVICE_ERROR;
   Console.Press(KEY_SPACE).ExpectText("[ ]");
@@ -111,12 +113,12 @@ TEST_F(MenuTest, ARefusedWriteKeepsTheOldValueAndLeavesNothingPending) {
   Choose("Word").Type(u"new\r").ExpectNoText("new");
   Choose("Secret").Type(u"a\ra\r\r").ExpectText("your new password").Press(KEY_ESC);
   Console.ExpectNoText("Configuration changed").Press(KEY_ESC);
-  Driver.Install(SetupFormSet(
-      {Driver.BufferStore(1, 8), VariableStore(FormDriver::STORE_GUID, 2, EFI_VARIABLE_BOOTSERVICE_ACCESS),
-       Form(1, 0,
-            {CheckBox(InVariable(u"Box", 1)), AnyNumber(InVariable(u"Number", 2)),
-             OneOf(InVariable(u"Pick", 3), U8, {Option(Driver.Text(u"None"), U8, 0), Items(1)}), String(InVariable(u"Word", 4), 0, 4),
-             Password(Named(u"Secret", At(5, 1, 0)), 0, 4)})}));
+  Driver.Install(
+      SetupFormSet({Driver.BufferStore(1, 8), VariableStore(FormDriver::STORE_GUID, 2, EFI_VARIABLE_BOOTSERVICE_ACCESS),
+                    Form(1, 0,
+                         {CheckBox(InVariable(u"Box", 1)), AnyNumber(InVariable(u"Number", 2)),
+                          OneOf(InVariable(u"Pick", 3), U8, {Option(Driver.Text(u"None"), U8, 0), Items(1)}),
+                          String(InVariable(u"Word", 4), 0, 4), Password(Named(u"Secret", At(5, 1, 0)), 0, 4)})}));
   EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
 }
 
@@ -246,9 +248,10 @@ TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
 
 TEST_F(MenuTest, TheFormStaysWhenTheUserCancelsALeaveThatTheDriverAskedFor) {
   RequestByQuestionId();
-  Driver.Install(SetupFormSet(
-      {Driver.BufferStore(1, 1), Form(1, 0, Action(Named(u"Out", At(EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT, 0, 0, CALLBACK)))),
-       Form(2, 0, CheckBox(At(100, 1, 0)))}));
+  Driver.Install(
+      SetupFormSet({Driver.BufferStore(1, 1),
+                    Form(1, 0, Action(Named(u"Out", At(EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT, 0, 0, CALLBACK)))),
+                    Form(2, 0, CheckBox(At(100, 1, 0)))}));
   Console.Press({KEY_F9, KEY_ENTER}).ExpectText("Changes have not saved").Press(KEY_ESC);
   ExpectHighlight("Out");
   EXPECT_EQ(Show(Driver.HiiHandle), std::nullopt);
@@ -271,7 +274,9 @@ TEST_F(MenuTest, RewrittenFormsAreParsedAgainWithoutOpeningTwice) {
 
 TEST_F(MenuTest, AMenuGoesOnAfterItsDriverHasShownAnotherInsideIt) {
   InstallOther();
-  Driver.OnRoute = [&] { EXPECT_SUCCESS(Browser->SendForm(Browser, &Other.HiiHandle, 1, nullptr, 0, nullptr, nullptr)); };
+  Driver.OnRoute = [&] {
+    EXPECT_SUCCESS(Browser->SendForm(Browser, &Other.HiiHandle, 1, nullptr, 0, nullptr, nullptr));
+  };
   Console.Press({KEY_PLUS, KEY_F10}).ExpectText("Elsewhere").Press(KEY_ESC).Check([&] { Driver.Data[0] = 77; });
   Console.Pause(2 * TIMER_SECOND).ExpectText("[77]").Press({KEY_DOWN, KEY_SPACE});
   ExpectHighlight("[X]");
@@ -294,7 +299,8 @@ TEST_F(MenuTest, LinksReachOtherDriversUnlessRefused) {
   Choose("Jump");
   ExpectHighlight("By GUID");
   const EFI_HII_REF There{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
-  ShowForm({GotoQuestion(Named(u"Refused", At(1, 0, 0, CALLBACK)), There), GotoQuestion(Named(u"By GUID", At(2)), There),
+  ShowForm({GotoQuestion(Named(u"Refused", At(1, 0, 0, CALLBACK)), There),
+            GotoQuestion(Named(u"By GUID", At(2)), There),
             GotoQuestion(Named(u"By path", At(3)), {0, 1, OTHER_FORM_SET_GUID, Driver.Text(Other.PathText())}),
             GotoQuestion(Named(u"Jump", At(4)), {.QuestionId = 2})});
 }

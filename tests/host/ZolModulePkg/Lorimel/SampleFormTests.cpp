@@ -55,9 +55,8 @@ TEST_F(SampleFormTest, ShowsEveryKindOfValueInItsFrame) {
             "│ ↑↓=Move Highlight       <Spacebar>Toggle Checkbox Esc=Exit                   │\n"
             "└──────────────────────────────────────────────────────────────────────────────┘\n"
             "\n");
-  const std::pair<const char*, int> Colors[] = {{"Sample", 0x1F},  {"General", 0x71}, {"Turbo", 0x70},
-                                                {"[ ]", 0x07},     {"[0]", 0x78},     {"Line 01", 0x71},
-                                                {"More (D", 0x7E}, {"F10", 0x07}};
+  const std::pair<const char*, int> Colors[] = {{"Sample", 0x1F}, {"General", 0x71}, {"Turbo", 0x70},   {"[ ]", 0x07},
+                                                {"[0]", 0x78},    {"Line 01", 0x71}, {"More (D", 0x7E}, {"F10", 0x07}};
   for (const auto& [Text, Attribute] : Colors) {
     EXPECT_EQ(Console.AttributeOf(Text), Attribute) << Text;
   }
@@ -244,10 +243,10 @@ class RandomKeysTest : public SampleFormTest, public testing::WithParamInterface
 };
 
 TEST_P(RandomKeysTest, OverTheSampleForms) {
-  const EFI_INPUT_KEY Keys[] = {KEY_UP,      KEY_UP,        KEY_DOWN,     KEY_DOWN,      KEY_LEFT,      KEY_RIGHT,
-                                KEY_PAGE_UP, KEY_PAGE_DOWN, KEY_ENTER,    KEY_ENTER,     KEY_ENTER,     KEY_ESC,
-                                KEY_F9,      KEY_F10,       KEY_PLUS,     KEY_MINUS,     KEY_SPACE,     KEY_BACKSPACE,
-                                CharKey('1'), CharKey('9'), CharKey('d'), CharKey('y'), CharKey('n')};
+  const EFI_INPUT_KEY Keys[] = {KEY_UP,       KEY_UP,        KEY_DOWN,     KEY_DOWN,     KEY_LEFT,    KEY_RIGHT,
+                                KEY_PAGE_UP,  KEY_PAGE_DOWN, KEY_ENTER,    KEY_ENTER,    KEY_ENTER,   KEY_ESC,
+                                KEY_F9,       KEY_F10,       KEY_PLUS,     KEY_MINUS,    KEY_SPACE,   KEY_BACKSPACE,
+                                CharKey('1'), CharKey('9'),  CharKey('d'), CharKey('y'), CharKey('n')};
   Hammer(SampleForms::gPackages, Keys, 800);
 }
 
@@ -257,7 +256,10 @@ TEST_P(RandomKeysTest, OverAFormOfTallGrayedAndGroupedOptions) {
   for (EFI_QUESTION_ID Id = 1; Id <= 60; ++Id) {
     const QUESTION Question = Named(Random() % 4 == 0 ? u"A prompt that needs more than one row" : u"Prompt", At(Id));
     const auto Length = static_cast<UINT8>(1 + Random() % 30);
-    const Code Kinds[] = {CheckBox(Question), Action(Question), Date(Question), Subtitle(Question.Prompt),
+    const Code Kinds[] = {CheckBox(Question),
+                          Action(Question),
+                          Date(Question),
+                          Subtitle(Question.Prompt),
                           Text(Question.Prompt, 0, Driver.Text(u"A second text of several rows, in any rectangle")),
                           OrderedList(Question, Length, 0, Items(Length))};
     const Code& Statement = Kinds[Random() % std::size(Kinds)];
