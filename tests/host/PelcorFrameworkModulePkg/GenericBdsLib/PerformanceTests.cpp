@@ -1,12 +1,12 @@
 // The performance record as an operating system finds it. This program has a performance log that keeps entries.
 
+#include <IndustryStandard/Piix4.h>
 #include <Library/ByteReader.h>
 #include <Library/EventLib.h>
 #include <Library/GenericBdsLib/Performance.h>
 #include <Library/PerformanceLib.h>
-#include <Protocol/DriverBinding.h>
 #include <Library/TimerLib.h>
-#include <IndustryStandard/Piix4.h>
+#include <Protocol/DriverBinding.h>
 
 #include "Support/BootTest.h"
 #include "Support/LegacyBios.h"
