@@ -187,7 +187,8 @@ EFI_STATUS BmmApplyLegacyDeviceOrder(BMM_STATE_RECORD& State, EFI_FORM_ID PageId
   RETURN_IF_ERROR(RearrangeGroup(State, PlacesIn(State.BmmFakeNvData, State, Kind), *Group));
   RETURN_IF_ERROR(VariableWrite(LEGACY_DEV_ORDER_VARIABLE, LEGACY_ORDER_VENDOR_GUID, VARIABLE_NV_BS_RT, Value.View()));
 
-  const LEGACY_GROUP_OPTIONS Options = LegacyGroupOrderApply(*Group);
+  LEGACY_GROUP_OPTIONS Options;
+  RETURN_IF_ERROR(LegacyGroupOrderApply(*Group, Options));
   RETURN_IF_ERROR(SetOptionsActive(Options.Disabled, false));
   return SetOptionsActive(Options.Enabled, true);
 }

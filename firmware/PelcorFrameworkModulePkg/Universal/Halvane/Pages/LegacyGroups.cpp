@@ -53,16 +53,17 @@ void LegacyOptionsGroupByType() {
   WriteOptionOrder(BOOT_ORDER_VARIABLE, Order);
 }
 
-LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEntries) {
+EFI_STATUS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEntries, LEGACY_GROUP_OPTIONS& Options) {
   OptionNumbers Order;
   PoolVector<ORDER_PLACE> Places;
-  if (EFI_ERROR(ReadOptionOrder(BOOT_ORDER_VARIABLE, Order)) || !Places.Resize(Order.size())) {
-    return {};
+  RETURN_IF_ERROR(ReadOptionOrder(BOOT_ORDER_VARIABLE, Order));
+  if (!Places.Resize(Order.size())) {
+    return EFI_OUT_OF_RESOURCES;
   }
   std::ranges::transform(Order, Places.begin(), PlaceOfOption);
 
   OptionNumbers Group;
-  LEGACY_GROUP_OPTIONS Options;
+  Options = {};
   for (const LEGACY_DEV_ORDER_ENTRY& Entry : GroupEntries) {
     ORDER_PLACE* Place = std::ranges::find_if(
         Places, [&](const ORDER_PLACE& Each) { return !Each.InGroup && Each.TableIndex == Entry.TableIndex; });
@@ -72,7 +73,7 @@ LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTR
     Place->InGroup = true;
     const UINT16 Number = Order[Place - Places.begin()];
     if (!Group.Append(Number) || !(Entry.IsDisabled() ? Options.Disabled : Options.Enabled).Append(Number)) {
-      return {};
+      return EFI_OUT_OF_RESOURCES;
     }
   }
 
@@ -82,12 +83,9 @@ LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTR
       Order[Index] = *Next++;
     }
   }
-  if (EFI_ERROR(WriteOptionOrder(BOOT_ORDER_VARIABLE, Order))) {
-    return {};
-  }
   std::ranges::reverse(Options.Enabled);
   std::ranges::reverse(Options.Disabled);
-  return Options;
+  return WriteOptionOrder(BOOT_ORDER_VARIABLE, Order);
 }
 
 }  // namespace Halvane

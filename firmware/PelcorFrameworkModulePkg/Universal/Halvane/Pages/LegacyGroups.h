@@ -21,8 +21,7 @@ struct LEGACY_GROUP_OPTIONS {
   OptionNumbers Disabled;
 };
 
-// Reorders the options of a group of "LegacyDevOrder" as its entries stand, within the places that they have. Both
-// lists are empty when the order cannot be read or written.
-LEGACY_GROUP_OPTIONS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEntries);
+// Reorders the options of a group of "LegacyDevOrder" as its entries stand, within the places that they have.
+EFI_STATUS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEntries, LEGACY_GROUP_OPTIONS& Options);
 
 }  // namespace Halvane
