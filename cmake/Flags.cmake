@@ -34,10 +34,13 @@ if(QUARVEL_BUILD STREQUAL "firmware")
       -Os -flto -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -mno-red-zone -mno-sse -mno-mmx
       -mno-stack-arg-probe -mno-ms-bitfields -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables
       -ffunction-sections -fdata-sections -Wglobal-constructors)
+  if(QUARVEL_SYMBOLS)
+    list(APPEND firmware_flags -gdwarf-4 -funwind-tables)
+  endif()
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${firmware_flags}>")
   set(CMAKE_CXX_LINK_EXECUTABLE "lld-link <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> /out:<TARGET>")
   add_link_options(/lldmingw /machine:x64 /nodefaultlib /driver /opt:ref /opt:icf /timestamp:0 /debug
-                   /pdbaltpath:%_PDB% /pdbsourcepath:/quarvel)
+                   /pdbaltpath:%_PDB% /pdbsourcepath:/quarvel /merge:.buildid=.rdata)
 else()
   add_compile_definitions(FIXED=)
   add_link_options(-fuse-ld=lld -Wl,--gc-sections)

@@ -71,7 +71,14 @@ function(quarvel_image name folder)
     target_link_options(${name}.efi PRIVATE /subsystem:efi_boot_service_driver)
   endif()
 
-  set(entry ${ARG_KIND} ${ARG_GUID} $<TARGET_FILE:${name}.efi> ${ARG_DEPEX})
+  # With their debug information the drivers would not fit the volume. Stripping would spoil an in-place layout.
+  set(file $<TARGET_FILE:${name}.efi>)
+  if(QUARVEL_SYMBOLS AND NOT ARG_KIND MATCHES "^pei")
+    add_custom_command(TARGET ${name}.efi POST_BUILD COMMAND llvm-objcopy --strip-debug ${file} ${file}.stripped)
+    set(file ${file}.stripped)
+  endif()
+
+  set(entry ${ARG_KIND} ${ARG_GUID} ${file} ${ARG_DEPEX})
   list(JOIN entry "," entry)
   set_target_properties(${name} PROPERTIES FLASH_ENTRY ${entry} FLASH_INPUT ${name}.efi)
 endfunction()

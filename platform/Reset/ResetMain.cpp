@@ -73,6 +73,7 @@ extern "C" void ResetMain() {
   // It lies on the temporary stack, and so moves to permanent memory with it.
   const EFI_SEC_PEI_HAND_OFF HandOff = RESET_HAND_OFF;
   if (const EFI_PEI_CORE_ENTRY_POINT Foundation = FindFoundation(UnpackBootVolume())) {
+    DEBUG(ERRLVL_INFO, "Quarvel: entering the PEI foundation at 0x%p\n", reinterpret_cast<UINTN>(Foundation));
     Foundation(&HandOff, PPI_LIST);
   }
   DEBUG(ERRLVL_ERROR, "Quarvel: the boot volume has no PEI foundation\n");
