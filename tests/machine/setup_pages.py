@@ -3,7 +3,9 @@
 import re
 
 MENU_COLUMNS = 54
+PROMPT_COLUMNS = 26
 MAX_MENU_LINES = 40
+TEXT_DIALOG = "Please type in your data"
 
 
 class Setup:
@@ -46,10 +48,28 @@ class Setup:
             if start.match(before[1]):
                 return self
             self.press("down")
-            self.machine.wait_until(lambda: self.highlight() not in (None, before), f"a line after {before}")
+            self.machine.wait_until(lambda: self._has_moved_from(before), f"a line after {before}")
         raise AssertionError(f"no line {text!r}")
+
+    def _has_moved_from(self, before):
+        """Only the prompts are compared, since the value of a line that was just edited may still be redrawn."""
+        now = self.highlight()
+        return now and (now[0], now[1][:PROMPT_COLUMNS].strip()) != (before[0], before[1][:PROMPT_COLUMNS].strip())
 
     def choose(self, text, then=None):
         """Presses Enter on a line. `then` is a text of the page that this opens."""
         self.move_to(text).press("enter")
         return self.wait_for_page(then) if then else self
+
+    def fill(self, prompt, text):
+        """Types a text into the string question with that prompt."""
+        self.choose(prompt).machine.wait_for_screen(TEXT_DIALOG)
+        self.press(*text, "enter")
+        self.machine.wait_until(lambda: TEXT_DIALOG not in "".join(self.machine.rows), "the dialog's end")
+        return self.wait_for_page(text)
+
+    def edit_list(self, prompt, *keys):
+        """Opens the pop-up of a one-of question or an ordered list, presses the keys in it, and completes the entry."""
+        self.choose(prompt).machine.wait_for_screen("Complete Entry")
+        self.press(*keys, "enter")
+        return self.wait_for_page("Select Entry")
