@@ -26,6 +26,9 @@ void Machine::AttachPorts(UINT16 First, UINTN Count, const PortReader& Read, con
 }
 
 void MapMemory(UINT64 Start, UINT64 End) {
+  if (std::exchange(gMachine.Memory[Start], End) == End) {
+    return;
+  }
   constexpr int FLAGS = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE;
   if (mmap(PointerTo(Start), End - Start, PROT_READ | PROT_WRITE | PROT_EXEC, FLAGS, -1, 0) != PointerTo(Start)) {
     Die("the guest's memory cannot be mapped at its addresses");

@@ -25,6 +25,9 @@ struct Machine {
 
   std::map<UINT16, PortDevice> Ports;
 
+  // The end of each range that MapMemory has mapped, by its start.
+  std::map<UINT64, UINT64> Memory;
+
   // All that was written to the debug port. With QUARVEL_LOG in the environment it also goes to standard error.
   std::string DebugLog;
 
@@ -50,7 +53,8 @@ struct Machine {
 
 extern Machine gMachine;
 
-// Gives the guest RAM at its own addresses. It reads as zero, and code can run in it.
+// Gives the guest RAM at its own addresses. It reads as zero, and code can run in it. A range that it
+// has already stays as it is.
 void MapMemory(UINT64 Start, UINT64 End);
 
 // Runs code that may never return, such as a boot loop, until something calls Stop. As on the machine, no destructor

@@ -3,7 +3,6 @@
 #include <Library/DxeHobLib.h>
 #include <Library/Hardware.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -107,7 +106,7 @@ EFI_STATUS AllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, void** Buffer) {
   if (Type != EfiBootServicesData && Type != EfiLoaderData) {
     return Core::AllocatePool(Type, Size, Buffer);
   }
-  *Buffer = std::malloc(Size);
+  *Buffer = operator new(Size);
   mBlocks.insert(*Buffer);
   return EFI_SUCCESS;
 }
@@ -116,7 +115,7 @@ EFI_STATUS FreePool(void* Buffer) {
   if (mBlocks.erase(Buffer) == 0) {
     return AddressOf(Buffer) < mLowMemory ? Core::FreePool(Buffer) : EFI_INVALID_PARAMETER;
   }
-  std::free(Buffer);
+  operator delete(Buffer);
   return EFI_SUCCESS;
 }
 

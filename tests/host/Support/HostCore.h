@@ -1,7 +1,7 @@
 // The stand-in's own core, running in the test's process. A program that uses it depends on the library Core.
 //
 // Guest memory is mapped at its real addresses, laid out as on the machine: RAM below 640 KiB and from 1 MiB up, with
-// the boot volume at 8 MiB. Boot-service and loader pool comes from the C heap, where the sanitizer watches it.
+// the boot volume at 8 MiB. Boot-service and loader pool comes from the program's heap, where the sanitizer watches it.
 #pragma once
 
 #include <Library/ServiceTables.h>

@@ -4,6 +4,7 @@
 #include <Library/PeiHobLib.h>
 #include <Library/PeiMemoryAllocationLib.h>
 #include <Library/PeiServicesLib.h>
+#include <Ppi/SectionDecoding.h>
 
 #include <string>
 
@@ -81,4 +82,51 @@ inline const void* Announce(const Blob& Volume, const EFI_GUID& Format = EFI_FIR
   const void* Place = Placed(Volume);
   PublishVolumeInfoPpi(&Format, Place, Volume.size(), nullptr, nullptr);
   return Place;
+}
+
+// The empty section in front aligns the volume to eight bytes.
+inline Flash::File VolumeFile(char Letter, const Blob& Volume, const Blob& Depex = {}) {
+  std::vector<Blob> Parts{Flash::Section(EFI_SECTION_RAW, {}),
+                          Flash::Section(EFI_SECTION_FIRMWARE_VOLUME_IMAGE, Volume)};
+  if (!Depex.empty()) {
+    Parts.push_back(Flash::Section(EFI_SECTION_PEI_DEPEX, Depex));
+  }
+  return {Name(Letter), EFI_FV_FILETYPE_FIRMWARE_VOLUME_IMAGE, Flash::Sections(Parts)};
+}
+
+inline std::vector<const void*> KnownVolumes() {
+  std::vector<const void*> Handles;
+  for (const void* Next = nullptr;
+       !EFI_ERROR(Services().FfsFindNextVolume(GetServicesPointer(), Handles.size(), &Next));) {
+    Handles.push_back(Next);
+  }
+  return Handles;
+}
+
+// The toy encoding is the complement of each byte.
+inline Blob Complement(Bytes Data) {
+  Blob Result;
+  std::ranges::transform(Data, std::back_inserter(Result), std::bit_not<UINT8>{});
+  return Result;
+}
+
+inline Blob Compressed(const Blob& Inner) {
+  return Flash::Section(EFI_SECTION_COMPRESSION, Complement(Inner));
+}
+
+inline UINTN gDecodings;
+
+inline EFI_STATUS Decode(const void* Input, UINTN HeaderSize, const void** Output, UINTN* OutputSize) {
+  const UINTN Size = static_cast<const EFI_COMMON_SECTION_HEADER*>(Input)->Size;
+  const Blob Plain = Complement(BytesAt(Input, Size).subspan(HeaderSize));
+  *Output = AllocCopiedPool(Plain.size(), Plain.data());
+  *OutputSize = Plain.size();
+  ++gDecodings;
+  return EFI_SUCCESS;
+}
+
+inline void InstallDecompressor(const void* /*File*/ = nullptr) {
+  static constexpr EFI_PEI_DECOMPRESS_PPI PPI{[](const EFI_PEI_DECOMPRESS_PPI*, const void* Input, const void** Output,
+                                                 UINTN* Size) { return Decode(Input, 4, Output, Size); }};
+  Install(PPI.Guid, &PPI);
 }

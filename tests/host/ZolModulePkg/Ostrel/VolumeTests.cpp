@@ -10,56 +10,10 @@ using Flash::Sections;
 
 namespace {
 
-// The empty section in front aligns the volume to eight bytes.
-Flash::File VolumeFile(char Letter, const Blob& Volume, const Blob& Depex = {}) {
-  std::vector<Blob> Parts{Section(EFI_SECTION_RAW, {}), Section(EFI_SECTION_FIRMWARE_VOLUME_IMAGE, Volume)};
-  if (!Depex.empty()) {
-    Parts.push_back(Section(EFI_SECTION_PEI_DEPEX, Depex));
-  }
-  return {Name(Letter), EFI_FV_FILETYPE_FIRMWARE_VOLUME_IMAGE, Sections(Parts)};
-}
-
-std::vector<const void*> KnownVolumes() {
-  std::vector<const void*> Handles;
-  for (const void* Next = nullptr;
-       !EFI_ERROR(Services().FfsFindNextVolume(GetServicesPointer(), Handles.size(), &Next));) {
-    Handles.push_back(Next);
-  }
-  return Handles;
-}
-
 EFI_PEI_FILE_HANDLE FileIn(const void* Volume, char Letter) {
   EFI_PEI_FILE_HANDLE File = nullptr;
   Services().FfsFindFileByName(Kept(Name(Letter)), Volume, &File);
   return File;
-}
-
-// The toy encoding is the complement of each byte.
-Blob Complement(Bytes Data) {
-  Blob Result;
-  std::ranges::transform(Data, std::back_inserter(Result), std::bit_not<UINT8>{});
-  return Result;
-}
-
-Blob Compressed(const Blob& Inner) {
-  return Section(EFI_SECTION_COMPRESSION, Complement(Inner));
-}
-
-UINTN mDecodings;
-
-EFI_STATUS Decode(const void* Input, UINTN HeaderSize, const void** Output, UINTN* OutputSize) {
-  const UINTN Size = static_cast<const EFI_COMMON_SECTION_HEADER*>(Input)->Size;
-  const Blob Plain = Complement(BytesAt(Input, Size).subspan(HeaderSize));
-  *Output = AllocCopiedPool(Plain.size(), Plain.data());
-  *OutputSize = Plain.size();
-  ++mDecodings;
-  return EFI_SUCCESS;
-}
-
-void InstallDecompressor(const void* /*File*/ = nullptr) {
-  static constexpr EFI_PEI_DECOMPRESS_PPI PPI{[](const EFI_PEI_DECOMPRESS_PPI*, const void* Input, const void** Output,
-                                                 UINTN* Size) { return Decode(Input, 4, Output, Size); }};
-  Install(PPI.Guid, &PPI);
 }
 
 std::string RawSectionOf(EFI_PEI_FILE_HANDLE File) {
@@ -125,7 +79,7 @@ TEST(EncodedSections, HoldModulesAndVolumesAndHideNothingBehindThem) {
   PackedVolume.Data = Compressed(PackedVolume.Data);
   ASSERT_TRUE(BootPei({MemoryPeimFile(), Module('d', {}, InstallDecompressor), Packed, PackedVolume}));
   EXPECT_EQ(gTrace, "dvp");
-  EXPECT_EQ(mDecodings, 3);
+  EXPECT_EQ(gDecodings, 3);
 }
 
 TEST(EncodedSections, AreDecodedAgainAfterTheMoveAndAfterSixteenOthers) {
@@ -142,11 +96,11 @@ TEST(EncodedSections, AreDecodedAgainAfterTheMoveAndAfterSixteenOthers) {
   };
   ASSERT_TRUE(BootPei({Module('r', {}, ReadEarly), MemoryPeimFile()}));
 
-  mDecodings = 0;
+  gDecodings = 0;
   for (const char Letter : std::string{"abcdefghijklmnopaqba"}) {
     EXPECT_EQ(RawSectionOf(FileIn(Volume, Letter)), "text");
   }
-  EXPECT_EQ(mDecodings, 18);
+  EXPECT_EQ(gDecodings, 18);
 }
 
 TEST(EncodedSections, DefinedByAGuidNeedItsHobAsWellAsItsPpi) {

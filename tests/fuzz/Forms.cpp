@@ -1,0 +1,152 @@
+// A driver's forms are shown by Lorimel, and a user presses keys in them.
+//
+// The first piece of an input is the keys. Each further one is an opcode, whose length is that of the piece where it
+// is given as zero. Unless they begin with a form set of their own, they are the first form of a prepared one.
+#include "Fuzz.h"
+#include "Keys.h"
+#include "ZolModulePkg/Lorimel/BrowserTest.h"
+
+namespace {
+
+using namespace Ifr;
+using namespace Lorimel;
+using Fuzz::Blob;
+
+enum : EFI_VARSTORE_ID { BUFFER = 1, NAMED, VARIABLES, ONE_VARIABLE };
+enum : EFI_STRING_ID { WORD = 2, DIGITS, WIDE, LONG, EMPTY, OWN_PATH };
+
+// The high byte of a question's id tells the driver how to answer for it.
+constexpr EFI_STATUS ANSWERS[] = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_NOT_READY, EFI_DEVICE_ERROR};
+
+constexpr EFI_QUESTION_ID Requesting(EFI_BROWSER_ACTION_REQUEST Request) {
+  return Request << 8;
+}
+
+EFI_STATUS Answer(const FormDriver::CALLBACK_CALL& Call) {
+  if (Call.Request != nullptr && Call.Action == EFI_BROWSER_ACTION_CHANGED) {
+    *Call.Request = Call.QuestionId >> 8 & 0xF;
+  }
+  return ANSWERS[(Call.QuestionId >> 12) % std::size(ANSWERS)];
+}
+
+struct Scene : BrowserTest {
+  Scene() {
+    const std::u16string Wide{WIDE_CHAR, u'w', u'w', NARROW_CHAR, u'\n', u'\r', u' ', u'n', WIDE_CHAR};
+    std::u16string Long(90, u'x');
+    for (int Count = 0; Count < 40; ++Count) {
+      Long += u" several more words";
+    }
+    for (const std::u16string& Text : {std::u16string{u"Word"}, {u"0x12"}, Wide, Long, {}, Driver.PathText()}) {
+      Driver.Text(Text);
+    }
+    Driver.Data.resize(64);
+    Driver.OnCallback = Answer;
+  }
+
+  void Show(const Code& FormSets, Bytes Keys) {
+    Driver.Install(FormSets);
+    for (const Fuzz::STROKE& Stroke : Fuzz::StrokesOf(Keys)) {
+      if (Stroke.Letter == Fuzz::PAUSE_LETTER) {
+        Console.Pause(TIMER_SECOND);
+      } else {
+        Console.Press(Stroke.Key);
+      }
+    }
+    Console.Run([&] { Browser->SendForm(Browser, &Driver.HiiHandle, 1, nullptr, 0, nullptr, nullptr); });
+  }
+};
+
+Scene* mScene;
+
+Code Stores() {
+  return {DefaultStores(), VarStore(FormDriver::STORE_GUID, BUFFER, 64, "Data"), FormDriver::NamedStore(NAMED),
+          VariableStore(FORM_SET_GUID, VARIABLES, VARIABLE_BS_RT),
+          VariableStore(FORM_SET_GUID, ONE_VARIABLE, VARIABLE_BS_RT, 16, "All")};
+}
+
+QUESTION Asked(EFI_QUESTION_ID Id, EFI_VARSTORE_ID Store = 0, UINT16 Info = 0, UINT8 Flags = 0) {
+  return {WORD, LONG, Id, Store, Info, Flags};
+}
+
+Code InPreparedFormSet(const Code& Body) {
+  return SetupFormSet({Stores(), Form(1, WORD, Body), Form(2, WIDE, {CheckBox(Asked(20, BUFFER, 63))})});
+}
+
+Blob InputFor(std::string_view Keys, const Code& Forms) {
+  std::vector<Blob> Pieces{{Keys.begin(), Keys.end()}};
+  for (Bytes Rest = Forms; !Rest.empty(); Rest = Rest.subspan(Pieces.back().size())) {
+    Pieces.push_back(Fuzz::Concatenated({Rest.first(Rest[1] & EFI_IFR_OP_HEADER::MAX_LENGTH)}));
+    Pieces.back()[1] &= EFI_IFR_OP_HEADER::SCOPE_BIT;
+  }
+  return Fuzz::Joined(Pieces);
+}
+
+// clang-format off
+std::vector<Blob> QuestionSeeds() {
+  constexpr UINT8 CALLS = EFI_IFR_FLAG_CALLBACK;
+  const Code Options{Option(WORD, U8, 1, EFI_IFR_OPTION_DEFAULT), Option(WIDE, U8, 2),
+                     SuppressIf(EFI_IFR_FALSE_OP, Option(LONG, U8, 3))};
+  return {
+      InputFor(" vE99BEv+-SyDy", {CheckBox(Asked(1, BUFFER, 0, CALLS), 1), Numeric(Asked(2, NAMED, WORD), U16, {1, 500, 2}),
+                                  Numeric(Asked(3, VARIABLES, WORD), U32 | EFI_IFR_DISPLAY_UINT_HEX, {0, 99, 1}, Default(U32, 5))}),
+      InputFor("Ev^vEvE-+vEDySy", {OneOf(Asked(1, ONE_VARIABLE, 0), U8, Options), OrderedList(Asked(2, BUFFER, 4), 3, 0, Options)}),
+      InputFor("EffWB<EvEf9Ef9ESy", {String(Asked(1, NAMED, WORD, CALLS), 1, 8), Password(Asked(2, BUFFER, 8), 1, 6)}),
+      InputFor("+>E9Ev->+.DyXy", {Date(Asked(1, BUFFER, 0)), Time(Asked(2), QF_TIME_STORAGE_TIME, Refresh(1))}),
+      InputFor("EXvE XyvEvE", {Goto(Asked(1), 2), GotoQuestion(Asked(2), {20, 2, FORM_SET_GUID, OWN_PATH}),
+                               ResetButton(WORD, 0, 0), Action(Asked(Requesting(EFI_BROWSER_ACTION_REQUEST_SUBMIT), 0, 0, CALLS), WORD)}),
+      InputFor("vvNP^NN", {Subtitle(WIDE, Text(LONG, WIDE, LONG)), GrayOutIf(EFI_IFR_TRUE_OP, Text(WORD)), CheckBox({LONG, LONG, 1}),
+                           DisableIf(EqIdVal(20, 1), Text(EMPTY)), EFI_IFR_MODAL_TAG_OP}),
+      InputFor("+E+ESyE", Numeric(Asked(1, BUFFER, 0, EFI_IFR_FLAG_RESET_REQUIRED), U8, {0, 9, 1}, {
+          InconsistentIf(LONG, EqIdValList(1, {2, 3})), NoSubmitIf(WIDE, EqIdId(1, 20)), ComputedDefault(EFI_IFR_ONE_OP),
+          Read(Get(BUFFER, 1, U8)), Write({EFI_IFR_THIS_OP, Set(NAMED, WORD, U8)}), EFI_IFR_LOCKED_OP, RefreshOn(FORM_SET_GUID)})),
+      InputFor("E Sy", FormSet(FORM_SET_GUID, WORD, WORD, {EFI_HII_PLATFORM_SETUP_FORMSET_GUID}, {
+          Class(1), SubClass(IFR_SUBCLASS_FRONT_PAGE), Stores(), Form(1, WORD, {Banner(WORD, 1, 0), Goto(Asked(1), 2), Labels(1)}),
+          SuppressIf(EFI_IFR_FALSE_OP, FormMap(2, {{WORD, EFI_HII_STANDARD_FORM_GUID}}, CheckBox(Asked(2, BUFFER, 0), 0, Image(1))))})),
+  };
+}
+
+std::vector<Code> Expressions() {
+  return {
+      {QuestionRef(1), Uint16(3), EFI_IFR_ADD_OP, EFI_IFR_DUP_OP, EFI_IFR_DIVIDE_OP, Uint64(9), EFI_IFR_SHIFT_LEFT_OP, EFI_IFR_BITWISE_NOT_OP},
+      {StringRef(WORD), QuestionRef(2), EFI_IFR_CATENATE_OP, EFI_IFR_TO_UPPER_OP, Uint8(1), Uint32(2), EFI_IFR_MID_OP, EFI_IFR_LENGTH_OP},
+      {StringRef(LONG), StringRef(WORD), EFI_IFR_ZERO_OP, Find(), ToString(), EFI_IFR_TO_UINT_OP, EFI_IFR_TO_BOOLEAN_OP},
+      {StringRef(LONG), StringRef(DIGITS), Uint8(1), EFI_IFR_TOKEN_OP, StringRef(WORD), Uint8(0), Span()},
+      {Uint8(WORD), EFI_IFR_STRING_REF2_OP, StringRef(WIDE), EFI_IFR_MATCH_OP, QuestionRef(3), QuestionRef(3), EFI_IFR_CONDITIONAL_OP},
+      {QuestionRef(1), Map({Uint8(0), RuleRef(1), Uint8(1), {Uint8(1), EFI_IFR_QUESTION_REF2_OP}}), Uint8(1), EFI_IFR_LESS_THAN_OP},
+      {Uint8(1), QuestionRef3(OWN_PATH, FORM_SET_GUID), Set(VARIABLES, WORD, U8), Security(FORM_SET_GUID), EFI_IFR_OR_OP},
+      {Get(NAMED, WORD, U16), Get(VARIABLES, WORD, U8), EFI_IFR_EQUAL_OP, Get(0, 0, EFI_IFR_TYPE_DATE), Set(0, 0, EFI_IFR_TYPE_TIME), EFI_IFR_AND_OP},
+  };
+}
+
+Code Evaluating(const Code& Postfix) {
+  return {Rule(1, EFI_IFR_ONE_OP), CheckBox(Asked(1, BUFFER, 0)), String(Asked(2, BUFFER, 2), 0, 4),
+          OrderedList(Asked(3, BUFFER, 16), 2, 0, {}), Numeric(Asked(4), U8, {0, 9, 1}, Value(Postfix))};
+}
+// clang-format on
+
+}  // namespace
+
+void Fuzz::Prepare() {
+  mScene = &Start<Scene>();
+}
+
+std::vector<Blob> Fuzz::Seeds() {
+  std::vector<Blob> Inputs = QuestionSeeds();
+  for (const Code& Postfix : Expressions()) {
+    Inputs.push_back(InputFor(" ", Evaluating(Postfix)));
+  }
+  return Inputs;
+}
+
+void Fuzz::Run(Bytes Input) {
+  std::vector<Blob> All = Pieces(Input);
+  Code Forms;
+  for (Blob& OpCode : std::span{All}.subspan(1)) {
+    if (OpCode.size() >= sizeof(EFI_IFR_OP_HEADER) && (OpCode[1] & EFI_IFR_OP_HEADER::MAX_LENGTH) == 0) {
+      OpCode[1] |= OpCode.size() & EFI_IFR_OP_HEADER::MAX_LENGTH;
+    }
+    Forms.Extend([&](BlobWriter& Writer) { Writer.PutBytes(OpCode); });
+  }
+  const bool IsWhole = Forms.size() != 0 && *Forms.begin() == EFI_IFR_FORM_SET_OP;
+  mScene->Show(IsWhole ? Forms : InPreparedFormSet(Forms), All.front());
+}

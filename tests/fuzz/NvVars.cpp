@@ -1,0 +1,191 @@
+// Halvane starts from a disk with an NvVars file, goes through its boot options, and a user works the setup pages over
+// the serial port. Whatever the file holds, the front page appears.
+//
+// The first piece of an input is the keys. Each further one is a variable: its place in the table below, its attributes
+// and its value. A piece that names no place goes into the file as it is.
+#include <Library/ByteReader.h>
+#include <Protocol/Bds.h>
+
+#include "Fuzz.h"
+#include "GenericBdsLib/ShortForm.h"
+#include "Halvane/BdsEntry.h"
+#include "Hii/Hii.h"
+#include "Keys.h"
+#include "LorimelDxe/Browser/Driver.h"
+#include "MemoryTest/MemoryTest.h"
+#include "Platform/Console/Chipset.h"
+#include "Support/BootTest.h"
+#include "Support/StorageTest.h"
+
+namespace {
+
+using Fuzz::Blob;
+
+struct VARIABLE {
+  std::u16string_view Name;
+  EFI_GUID Vendor = EFI_GLOBAL_VARIABLE_GUID;
+};
+
+constexpr VARIABLE VARIABLES[] = {
+    {BOOT_ORDER_VARIABLE},
+    {u"Boot0000"},
+    {u"Boot0001"},
+    {u"BootFFFF"},
+    {BOOT_NEXT_VARIABLE},
+    {BOOT_CURRENT_VARIABLE},
+    {DRIVER_ORDER_VARIABLE},
+    {u"Driver0000"},
+    {u"Key0000"},
+    {u"Timeout"},
+    {CON_IN_VARIABLE},
+    {CON_OUT_VARIABLE},
+    {ERR_OUT_VARIABLE},
+    {CON_IN_DEV_VARIABLE},
+    {CON_OUT_DEV_VARIABLE},
+    {ERR_OUT_DEV_VARIABLE},
+    {LANG_VARIABLE},
+    {LANG_CODES_VARIABLE},
+    {PLATFORM_LANG_VARIABLE},
+    {PLATFORM_LANG_CODES_VARIABLE},
+    {OS_INDICATIONS_VARIABLE},
+    {HDDP_CACHE, HDDP_VENDOR_GUID},
+    {u"LastEnumLang", "0E8C545B-A2EE-470D-8E26-BDA1A13C0AA3"_guid},
+    {u"NvVars", EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid},
+};
+
+Blob Piece(std::u16string_view Name, Bytes Value) {
+  const auto Place = static_cast<UINT8>(std::ranges::find(VARIABLES, Name, &VARIABLE::Name) - VARIABLES);
+  return Fuzz::Concatenated({Blob{Place, VARIABLE_NV_BS_RT}, Value});
+}
+
+Blob RecordOf(const Blob& Piece) {
+  ByteReader Reader{Piece};
+  const UINT8 Place = Reader.Read<UINT8>();
+  const UINT32 Attributes = Reader.Read<UINT8>();
+  if (Reader.Overran() || Place >= std::size(VARIABLES)) {
+    return ToVector(Reader.Rest());
+  }
+  const Blob Name = TextBytes(VARIABLES[Place].Name.data());
+  return Fuzz::Concatenated({BytesOf(static_cast<UINT32>(Name.size())), Name, BytesOf(VARIABLES[Place].Vendor),
+                             BytesOf(Attributes), BytesOf(static_cast<UINT32>(Reader.Remaining())), Reader.Rest()});
+}
+
+class Machine : public ChipsetTest {
+ public:
+  Machine() {
+    EXPECT_SUCCESS(Hii::Install());
+    EXPECT_SUCCESS(MemoryTest::Install());
+    EXPECT_SUCCESS(Storage::Install());
+    EXPECT_SUCCESS(DriverImageEntry(Lorimel::gLorimelImage, gImageHandle, gST));
+    EXPECT_SUCCESS(DriverImageEntry(Halvane::gHalvaneImage, gImageHandle, gST));
+    Disk.Connect();
+    Install(u"fails.efi", EFI_ABORTED);
+    Install(u"returns.efi", EFI_SUCCESS);
+    UsedBlocks = Disk.Image.Read(0, 64_KiB);
+  }
+
+  void Start(Bytes File, Bytes Keys) {
+    Disk.Image.Write(0, UsedBlocks);  // The disk is no part of the snapshot.
+    EXPECT_SUCCESS(WriteFile(Disk.FileSystem(), u"NvVars", {File.begin(), File.end()}));
+    Strokes = Fuzz::StrokesOf(Keys);
+    gOnIdle = [this] { PlayUser(); };
+    gOnReset = Host::Stop;
+    Host::RunUntilStop([] {
+      auto* Bds = LocateProtocol<EFI_BDS_ARCH_PROTOCOL>();
+      Bds->Entry(Bds);
+    });
+  }
+
+ private:
+  // The boot has reached the front page by then, and a keyboard that is listened to has been read.
+  static constexpr UINT64 PATIENCE = TIMER_SECOND / 2;
+
+  void Install(const CHAR16* Name, EFI_STATUS Result) const {
+    const Blob Image = NativeImage([Result](EFI_HANDLE) { return Result; });
+    EXPECT_SUCCESS(WriteFile(Disk.FileSystem(), Name, {Image.begin(), Image.end()}));
+  }
+
+  void PlayUser() {
+    if (VirtualTime() < PATIENCE) {
+      return;
+    }
+    if (Typed == 0) {
+      EXPECT_THAT(SerialOutput, testing::HasSubstr("Continue"));
+    }
+    if (SerialInput.empty() && Typed < Strokes.size()) {
+      TypeOnSerial(Strokes[Typed++].OnTerminal);
+      LastStroke = VirtualTime();
+    } else if (SerialInput.empty() || VirtualTime() > LastStroke + PATIENCE) {
+      Host::Stop();
+    }
+  }
+
+  RamDisk Disk{DiskImage::Fat({{"EFI/BOOT/notes.txt", "text"}})};
+  std::string UsedBlocks;
+  std::vector<Fuzz::STROKE> Strokes;
+  UINTN Typed = 0;
+  UINT64 LastStroke = 0;
+};
+
+Machine* mMachine;
+
+// From the front page to each of the other pages, and something done there.
+constexpr std::string_view VISITS[] = {
+    "vEvE",
+    "vvEE",
+    "vvvEXE",
+    "vvvvEEvEEvEEff9EvvE",
+    "vvvvEEvvE vSy",
+    "vvvvEEvvvEE-ESy",
+    "vvvvEvEvEvvEE vvSy",
+    "vvvvEvEvvE Sy",
+    "vvvvEvEvvvEE-ESy",
+    "vvvvEvvEvE v Sy",
+    "vvvvEvvEvvE Sy",
+    "vvvvEvvEvvvvEEESy",
+    "vvvvEvvEvvvvvEEEvESy",
+    "vvvvEvvvEEvvE",
+    "vvvvEvvvvEEvESy",
+    "vvvvEvvvvvEE9ESy",
+};
+
+}  // namespace
+
+void Fuzz::Prepare() {
+  mMachine = &Start<Machine>();
+}
+
+std::vector<Blob> Fuzz::Seeds() {
+  const TestPath Disk = PciPath(1, 1) / ATAPI_DEVICE_PATH{};
+  const Blob Terminal = ToVector(DevicePathBytes(TERMINAL_PATH.Get()));
+  const Blob Both = Instances({TestPath::Of(KEYBOARD_PATH.Get()), TestPath::Of(TERMINAL_PATH.Get())}).Value();
+  const Blob Failing = OptionValue(u"A", (Disk / FileNode(u"fails.efi")).Value(), LOAD_OPTION_ACTIVE, BytesOf(u"x"));
+  const Blob Returning = OptionValue(u"B", (Disk / FileNode(u"returns.efi")).Value());
+  const std::vector<Blob> Groups[] = {
+      {Piece(BOOT_ORDER_VARIABLE, Blob{0, 0, 1, 0}), Piece(u"Boot0000", Failing), Piece(u"Boot0001", Returning)},
+      {Piece(DRIVER_ORDER_VARIABLE, Blob{0, 0}), Piece(u"Driver0000", Returning),
+       Piece(BOOT_NEXT_VARIABLE, Blob{0, 0})},
+      {Piece(CON_IN_VARIABLE, Both), Piece(CON_OUT_VARIABLE, Terminal), Piece(ERR_OUT_VARIABLE, Terminal)},
+      {Piece(PLATFORM_LANG_VARIABLE, TextBytes("fr-FR")), Piece(LANG_VARIABLE, TextBytes("fra")),
+       Piece(OS_INDICATIONS_VARIABLE, BytesOf(UINT64{1})), Piece({}, RecordOf(Piece(u"Timeout", Blob{5, 0})))},
+  };
+
+  std::vector<Blob> Inputs;
+  for (UINTN Number = 0; const std::string_view Keys : VISITS) {
+    std::vector<Blob> Pieces{{Keys.begin(), Keys.end()}};
+    for (const UINTN Group : {UINTN{0}, 1 + Number++ / 3 % 3}) {
+      Pieces.insert(Pieces.end(), Groups[Group].begin(), Groups[Group].end());
+    }
+    Inputs.push_back(Joined(Pieces));
+  }
+  return Inputs;
+}
+
+void Fuzz::Run(Bytes Input) {
+  const std::vector<Blob> All = Pieces(Input);
+  Blob File;
+  for (const Blob& Piece : std::span{All}.subspan(1)) {
+    File = Concatenated({File, RecordOf(Piece)});
+  }
+  mMachine->Start(File, All.front());
+}
