@@ -1,4 +1,4 @@
-"""A gdb script that loads the symbols of every image that build/debug.log names. See docs/debugging.md."""
+"""A gdb script that loads the symbols of every image that build/symbols/debug.log names. See docs/debugging.md."""
 
 import re
 import struct
@@ -6,7 +6,7 @@ from pathlib import Path
 
 import gdb
 
-BUILD = Path(__file__).resolve().parents[1] / "build"
+SYMBOLS = Path(__file__).resolve().parents[1] / "build" / "symbols"
 
 # The lines that say where an image went: by its entry point in the pre-memory phase, by its base after it.
 PLACEMENTS = [
@@ -31,8 +31,8 @@ def placements(log):
 
 gdb.execute("set architecture i386:x86-64")
 gdb.execute("set osabi Windows")  # Which is how gdb comes to read the unwind tables of a PE image.
-for name, entry, base in placements((BUILD / "debug.log").read_text("latin-1")):
-    for path in (BUILD / "symbols").rglob(f"{name}.efi"):
+for name, entry, base in placements((SYMBOLS / "debug.log").read_text("latin-1")):
+    for path in SYMBOLS.rglob(f"{name}.efi"):
         linked_entry, linked_base = linked_entry_and_base(path)
         shift = int(entry, 16) - linked_entry if entry else int(base, 16) - linked_base
         gdb.execute(f"add-symbol-file {path} -o {shift % 2**64:#x}", to_string=True)
