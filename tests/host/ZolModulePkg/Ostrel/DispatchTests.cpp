@@ -1,10 +1,13 @@
 // The order in which modules run, and the move to permanent memory.
 #include <Library/BaseMemoryLib.h>
+#include <Library/DebugLib.h>
 #include <Pi/Depex.h>
 #include <Ppi/CpuIo.h>
 #include <Ppi/MemoryDiscovered.h>
 #include <Ppi/Security2.h>
 #include <Ppi/StatusCode.h>
+
+#include <regex>
 
 #include "Pei/Dispatcher/Dependency.h"
 #include "PeiScene.h"
@@ -65,6 +68,26 @@ TEST(Dispatch, EvaluatesExpressions) {
                                 "T?.", "T", "", "p.", "y" + Deepest + "&.", "T" + Deepest + "&."}) {
     EXPECT_FALSE(Evaluate(Text)) << Text;
   }
+}
+
+TEST(Dispatch, TracesEachDecisionWhenTheLevelIsOn) {
+  PcdDebugLevelMask = ERRLVL_DISPATCH;
+  const Blob Constants{EFI_DEP_TRUE, EFI_DEP_FALSE, EFI_DEP_OR, EFI_DEP_NOT, EFI_DEP_AND};
+  ASSERT_TRUE(BootPei({Module('a'), Module('b', After('a')), Module('c', Constants), MemoryPeimFile(), Apriori("a")}));
+  EXPECT_THAT(std::regex_replace(Log(), std::regex{"-7E57-[-0]+|\r"}, ""), HasSubstr(R"(
+  RESULT = TRUE (Apriori)
+Evaluate PEI DEPEX for FFS(00000062)
+  PUSH GUID(00000061) = TRUE
+  END
+  RESULT = TRUE
+Evaluate PEI DEPEX for FFS(00000063)
+  TRUE
+  FALSE
+  OR
+  NOT
+  AND
+  RESULT = FALSE (Underflow Error)
+)"));
 }
 
 TEST(Dispatch, ShadowedModulesRunAgainFromMemoryBeforeThePassGoesOn) {

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "Pei/Image/FixedAddress.h"
+#include "Pei/Image/ImageLoad.h"
 #include "PeiScene.h"
 #include "Support/TestImage.h"
 
@@ -18,6 +19,11 @@ TestImage Tracing(char Letter) {
 
 Flash::File FileOf(const Blob& Image, EFI_SECTION_TYPE Type = EFI_SECTION_PE32) {
   return {Name('i'), EFI_FV_FILETYPE_PEIM, Section(Type, Image)};
+}
+
+Flash::File FileOfBoth(const TestImage& AsPe, const TestImage& AsTe) {
+  return {Name('i'), EFI_FV_FILETYPE_PEIM,
+          Flash::Sections({Section(EFI_SECTION_PE32, AsPe.Pe()), Section(EFI_SECTION_TE, AsTe.Te())})};
 }
 
 std::vector<UINT64> LoadAddresses() {
@@ -42,9 +48,7 @@ TEST(Images, RunInPlaceBeforeTheMoveAndFromTheirOwnPagesAfterIt) {
     gTrace += 't';
     return Services().RegisterForShadow(File);
   }};
-  const Flash::File Both{
-      Name('i'), EFI_FV_FILETYPE_PEIM,
-      Flash::Sections({Section(EFI_SECTION_PE32, Tracing('x').Pe()), Section(EFI_SECTION_TE, Shadowed.Te())})};
+  const Flash::File Both = FileOfBoth(Tracing('x'), Shadowed);
   ASSERT_TRUE(BootPei({FileOf(Tracing('p').Pe()), Both, MemoryPeimFile(), FileOf(Tracing('q').Pe())}));
   EXPECT_EQ(gTrace, "pttq");
 
@@ -55,6 +59,13 @@ TEST(Images, RunInPlaceBeforeTheMoveAndFromTheirOwnPagesAfterIt) {
   EXPECT_EQ(At[4], 80_MiB - 12_KiB);
   EXPECT_TRUE(IsRelocated(At[0]) && IsRelocated(At[1] - TE_SHIFT) && IsRelocated(At[3] - TE_SHIFT) &&
               IsRelocated(At[4]));
+}
+
+TEST(Images, AreTakenFromThePe32SectionFirstWhenThatIsSet) {
+  Ostrel::PcdOstrelSearchTeFirst = false;
+  ASSERT_TRUE(
+      BootPei({FileOfBoth(Tracing('p'), Tracing('x')), FileOf(Tracing('t').Te(), EFI_SECTION_TE), MemoryPeimFile()}));
+  EXPECT_EQ(gTrace, "pt");
 }
 
 TEST(Images, WithoutRelocationsStayInPlaceAndCannotBeShadowed) {
@@ -164,6 +175,8 @@ TEST_F(FixedAddresses, CountBackFromTheTopOfSystemMemory) {
 TEST_F(FixedAddresses, HaltWhereTheAreaCannotLie) {
   EXPECT_ASSERTS(Boot(64_MiB + 1, {}), "should be page align");
   EXPECT_ASSERTS(Boot(128_MiB, {}), "(0x2105000, 0x7FF0000)");
+  Ostrel::PcdLoadModuleAtFixAddressEnable = -1;
+  EXPECT_ASSERTS(BootPei({MemoryPeimFile()}), "The System Memory is too small");
 }
 
 }  // namespace

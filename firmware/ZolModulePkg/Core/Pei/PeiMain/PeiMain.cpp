@@ -67,7 +67,7 @@ void StartInTemporaryMemory(FOUNDATION_INSTANCE& Instance, const EFI_SEC_PEI_HAN
 }
 
 // The migration copied the instance and the heap as they were, so what pointed into them still points at the originals.
-void MendAfterMove(FOUNDATION_INSTANCE& Instance, const EFI_SEC_PEI_HAND_OFF& SecCoreData) {
+void RebaseAfterMove(FOUNDATION_INSTANCE& Instance, const EFI_SEC_PEI_HAND_OFF& SecCoreData) {
   ServicesPublish(Instance);
   RebaseHobList(Instance);
   RebasePpiPointers(SecCoreData, Instance);
@@ -126,7 +126,7 @@ void FoundationModuleEntry(const EFI_SEC_PEI_HAND_OFF* SecCoreData, const EFI_PE
 void FoundationMain(const EFI_SEC_PEI_HAND_OFF* SecCoreData, const EFI_PEI_PPI_DESCRIPTOR* PpiList,
                     FOUNDATION_INSTANCE* OldInstance) {
   if (OldInstance != nullptr && OldInstance->ReloadedMain == nullptr) {
-    MendAfterMove(*OldInstance, *SecCoreData);
+    RebaseAfterMove(*OldInstance, *SecCoreData);
     OldInstance->ReloadedMain = ReloadFoundationImage(*OldInstance);
     OldInstance->ReloadedMain(SecCoreData, PpiList, OldInstance);
     FoundationHalt();

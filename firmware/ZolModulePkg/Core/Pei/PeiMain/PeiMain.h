@@ -11,7 +11,7 @@ extern "C" [[noreturn]] void FoundationModuleEntry(const EFI_SEC_PEI_HAND_OFF* S
 
 // Runs three times in a boot, each run inside the one before, and never returns:
 //   1. without OldInstance, in temporary memory, until a module installs permanent memory;
-//   2. on the moved stack, only to mend the instance and to load this image into permanent memory;
+//   2. on the moved stack, only to rebase the instance's pointers and to load this image into permanent memory;
 //   3. in that copy of the image, to finish the dispatch and to start the driver phase.
 void FoundationMain(const EFI_SEC_PEI_HAND_OFF* SecCoreData, const EFI_PEI_PPI_DESCRIPTOR* PpiList,
                     FOUNDATION_INSTANCE* OldInstance);

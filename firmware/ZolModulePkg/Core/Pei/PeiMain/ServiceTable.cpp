@@ -1,9 +1,7 @@
-// The services table, with the members that only stand in for a PPI of some other module.
+// The services table, with the two members that only pass a call on to a PPI of some other module.
 #include <Library/BaseMemoryLib.h>
 #include <Library/PeiReportStatusCodeLib.h>
 #include <Library/PeiServicesLib.h>
-#include <Ppi/CpuIo.h>
-#include <Ppi/PciCfg2.h>
 #include <Ppi/Reset.h>
 #include <Ppi/StatusCode.h>
 
@@ -12,6 +10,7 @@
 #include "Pei/FwVol/FfsServices.h"
 #include "Pei/Hob/Hob.h"
 #include "Pei/Memory/MemoryServices.h"
+#include "Pei/PeiMain/DefaultPpis.h"
 #include "Pei/PeiMain/PeiMain.h"
 #include "Pei/Ppi/Ppi.h"
 
@@ -34,45 +33,6 @@ EFI_STATUS FoundationResetSystem(EFI_PEI_SERVICES** PeiServices) {
   ReportCode(EFI_ERROR_CODE | EFI_ERROR_MINOR, EFI_SOFTWARE_PEI_CORE | EFI_SW_PS_EC_RESET_NOT_AVAILABLE);
   return EFI_NOT_AVAILABLE_YET;
 }
-
-// The default CPU I/O and PCI configuration PPIs touch no hardware. Each member takes its parameters from its slot.
-
-template <typename... Parameters>
-EFI_STATUS NotAvailableYet(Parameters...) {
-  return EFI_NOT_AVAILABLE_YET;
-}
-
-template <typename Value, typename... Parameters>
-Value ReadZero(Parameters...) {
-  return 0;
-}
-
-template <typename... Parameters>
-void WriteNothing(Parameters...) {}
-
-constexpr EFI_PEI_CPU_IO_PPI DEFAULT_CPU_IO{
-    .Mem = {NotAvailableYet, NotAvailableYet},
-    .Io = {NotAvailableYet, NotAvailableYet},
-    .IoRead8 = ReadZero,
-    .IoRead16 = ReadZero,
-    .IoRead32 = ReadZero,
-    .IoRead64 = ReadZero,
-    .IoWrite8 = WriteNothing,
-    .IoWrite16 = WriteNothing,
-    .IoWrite32 = WriteNothing,
-    .IoWrite64 = WriteNothing,
-    .MemRead8 = ReadZero,
-    .MemRead16 = ReadZero,
-    .MemRead32 = ReadZero,
-    .MemRead64 = ReadZero,
-    .MemWrite8 = WriteNothing,
-    .MemWrite16 = WriteNothing,
-    .MemWrite32 = WriteNothing,
-    .MemWrite64 = WriteNothing,
-};
-
-constexpr EFI_PEI_PCI_CFG2_PPI DEFAULT_PCI_CFG{
-    .Read = NotAvailableYet, .Write = NotAvailableYet, .Modify = NotAvailableYet, .Segment = 0};
 
 }  // namespace
 
