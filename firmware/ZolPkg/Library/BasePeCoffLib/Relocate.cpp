@@ -98,7 +98,3 @@ EFI_STATUS PeCoffImageRelocate(PE_IMAGE_CONTEXT* ImageContext) {
   PeCoffRelocateHook(ImageContext);
   return EFI_SUCCESS;
 }
-
-void PeCoffRelocateHook(const PE_IMAGE_CONTEXT* ImageContext) {
-  ASSERT(ImageContext != nullptr);
-}
