@@ -18,7 +18,7 @@ void WriteToPort(const CHAR8* Format, PrintArguments Arguments) {
 
 }  // namespace
 
-EFI_STATUS DebugPortLibInit(void* ImageHandle, EFI_SYSTEM_TABLE* SystemTable) {
+EFI_STATUS DebugPortLibInit(void* /*ImageHandle*/, EFI_SYSTEM_TABLE* /*SystemTable*/) {
   return EFI_SUCCESS;
 }
 

@@ -13,13 +13,11 @@ constexpr UINTN DUMMY_HEADER_LENGTH = std::size(DUMMY_HEADER) - 1;
 EFI_FORM_BROWSER2_PROTOCOL* mBrowser;
 
 CHAR16* RetrieveResults(const EFI_GUID* VariableGuid, const CHAR16* VariableName) {
+  const auto Get = [&](UINTN* Size, void* Buffer) {
+    return mBrowser->BrowserCallback(mBrowser, Size, static_cast<CHAR16*>(Buffer), true, VariableGuid, VariableName);
+  };
   PoolBuffer Results;
-  const EFI_STATUS Status = Results.Fill([&](UINTN* Size, void* Buffer) {
-    CHAR16 Scratch = 0;
-    return mBrowser->BrowserCallback(mBrowser, Size, Buffer != nullptr ? static_cast<CHAR16*>(Buffer) : &Scratch, true,
-                                     VariableGuid, VariableName);
-  });
-  if (EFI_ERROR(Status)) {
+  if (CHAR16 Scratch = 0; EFI_ERROR(Results.Fill(Get, &Scratch))) {
     return nullptr;
   }
   // A probe that succeeds means that the browser has nothing to report.

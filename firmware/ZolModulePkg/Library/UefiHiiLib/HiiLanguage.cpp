@@ -5,11 +5,11 @@
 
 PoolAsciiString HiiSupportedLanguagesGet(EFI_HII_HANDLE HiiHandle) {
   ASSERT(HiiHandle != nullptr);
+  const auto Get = [HiiHandle](UINTN* Size, void* Buffer) {
+    return gHiiStringProtocol->GetLanguages(gHiiStringProtocol, HiiHandle, static_cast<CHAR8*>(Buffer), Size);
+  };
   PoolBuffer Languages;
-  Languages.Fill([HiiHandle](UINTN* Size, void* Buffer) {
-    CHAR8 Scratch = 0;
-    return gHiiStringProtocol->GetLanguages(gHiiStringProtocol, HiiHandle,
-                                            Buffer != nullptr ? static_cast<CHAR8*>(Buffer) : &Scratch, Size);
-  });
+  CHAR8 Scratch = 0;
+  Languages.Fill(Get, &Scratch);
   return Languages.Take<CHAR8[]>();
 }

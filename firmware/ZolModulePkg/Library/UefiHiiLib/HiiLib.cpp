@@ -52,19 +52,21 @@ EFI_STATUS HiiPackageListGuidGet(EFI_HII_HANDLE Handle, EFI_GUID* Guid) {
   HiiPackageListPtr List;
   const EFI_STATUS Status = HiiPackageListExport(Handle, List);
   ASSERT(Status != EFI_NOT_FOUND, "Status != ((RETURN_STATUS)(0x8000000000000000ULL | (14)))");
-  ASSERT(Status != EFI_OUT_OF_RESOURCES, "HiiPackageList != ((void *) 0)");
+  ASSERT(Status != EFI_OUT_OF_RESOURCES, "HiiPackageList != nullptr");
   RETURN_IF_ERROR(Status);
   *Guid = List->PackageListGuid;
   return EFI_SUCCESS;
 }
 
 PoolPtr<EFI_HII_HANDLE[]> HiiHandlesGet(const EFI_GUID* PackageListGuid) {
-  PoolBuffer Listed;
-  Listed.Fill([](UINTN* Size, void* Buffer) {
-    EFI_HII_HANDLE Scratch = nullptr;
+  const auto List = [](UINTN* Size, void* Buffer) {
     return gHiiDatabaseProtocol->ListPackageLists(gHiiDatabaseProtocol, EFI_HII_PACKAGE_TYPE_ALL, nullptr, Size,
-                                                  Buffer != nullptr ? static_cast<EFI_HII_HANDLE*>(Buffer) : &Scratch);
-  });
+                                                  static_cast<EFI_HII_HANDLE*>(Buffer));
+  };
+  PoolBuffer Listed;
+  EFI_HII_HANDLE Scratch = nullptr;
+  Listed.Fill(List, &Scratch);
+
   const std::span All = Listed.Elements<EFI_HII_HANDLE>();
   PoolPtr<EFI_HII_HANDLE[]> Handles = PoolNewArray<EFI_HII_HANDLE>(All.size() + 1);
   if (!Handles) {

@@ -22,7 +22,7 @@ PoolAsciiString BestLanguage(EFI_HII_HANDLE HiiHandle, const CHAR8* Wanted) {
     return nullptr;
   }
   PoolBuffer Platform;
-  GlobalVariableReadAlloc(u"PlatformLang", &Platform);
+  GlobalVariableReadAlloc(PLATFORM_LANG_VARIABLE, &Platform);
   return LanguageBestMatch(Supported.get(), false,
                            {Wanted != nullptr ? Wanted : "", Platform ? Platform.Text() : "", Supported.get()});
 }
@@ -58,11 +58,12 @@ PoolString HiiStringGet(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, const 
   if (!Best) {
     return nullptr;
   }
-  PoolBuffer String;
-  String.Fill([&](UINTN* Size, void* Buffer) {
-    CHAR16 Scratch = 0;
+  const auto Get = [&](UINTN* Size, void* Buffer) {
     return gHiiStringProtocol->GetString(gHiiStringProtocol, Best.get(), HiiHandle, StringId,
-                                         Buffer != nullptr ? static_cast<CHAR16*>(Buffer) : &Scratch, Size, nullptr);
-  });
+                                         static_cast<CHAR16*>(Buffer), Size, nullptr);
+  };
+  PoolBuffer String;
+  CHAR16 Scratch = 0;
+  String.Fill(Get, &Scratch);
   return String.Take<CHAR16[]>();
 }

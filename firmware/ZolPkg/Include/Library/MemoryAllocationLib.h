@@ -1,6 +1,4 @@
-// Pool memory, and the types that own it. An allocation gives null when memory runs out.
-//
-// Each phase has its own implementation. PEI memory is never given back, and its library has no runtime forms.
+// The driver phase's pool memory, and the types that own it. An allocation gives null when memory runs out.
 #pragma once
 
 #include <Base.h>

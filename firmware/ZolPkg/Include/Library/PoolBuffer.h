@@ -40,17 +40,17 @@ class PoolBuffer {
   }
 
   // Replaces the contents by what a service gives that answers buffer-too-small with the size it needs. The getter is
-  // called as `Get(UINTN* Size, void* Buffer)`, first with no buffer. Any other first answer is returned as it is, and
-  // on every failure the buffer is left without a block.
+  // called as `Get(UINTN* Size, void* Buffer)`, first with a size of 0 and Scratch, which is for services that refuse
+  // a null buffer even then. Any other first answer is returned as it is, and every failure leaves no block.
   template <typename Getter>
-  EFI_STATUS Fill(const Getter& Get) {
-    return FillFrom(&Get, [](const void* Context, UINTN* Size, void* Buffer) -> EFI_STATUS {
+  EFI_STATUS Fill(const Getter& Get, void* Scratch = nullptr) {
+    return FillFrom(Scratch, &Get, [](const void* Context, UINTN* Size, void* Buffer) -> EFI_STATUS {
       return (*static_cast<const Getter*>(Context))(Size, Buffer);
     });
   }
 
  private:
-  EFI_STATUS FillFrom(const void* Context, EFI_STATUS (*Get)(const void* Context, UINTN* Size, void* Buffer));
+  EFI_STATUS FillFrom(void* Scratch, const void* Context, EFI_STATUS (*Get)(const void* Context, UINTN* Size, void* Buffer));
 
   PoolPtr<UINT8> Block;
   UINTN Used = 0;

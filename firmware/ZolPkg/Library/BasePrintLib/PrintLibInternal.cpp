@@ -151,11 +151,12 @@ class Formatter {
 
   void Run() {
     while (Peek() != 0 && !Out.IsFull()) {
-      if (Peek() == u'%' || Peek() == u'\r' || Peek() == u'\n') {
-        Flags = 0;
-        Width = 0;
-        Precision = 1;
-        Accept(u'%') ? Convert() : PutLiteral(Take());
+      if (Accept(u'%')) {
+        StartField();
+        Convert();
+      } else if (Peek() == u'\r' || Peek() == u'\n') {
+        StartField();
+        PutLiteral(Take());
       } else {
         Out.Put(Take());
       }
@@ -168,6 +169,12 @@ class Formatter {
   bool Accept(CHAR16 Character) { return Peek() == Character && Take() != 0; }
   bool Has(UINTN Flag) const { return (Flags & Flag) != 0; }
   UINT64 NextArgument() { return Arguments.Read<UINT64>(); }
+
+  void StartField() {
+    Flags = 0;
+    Width = 0;
+    Precision = 1;
+  }
 
   void Convert() {
     while (TakeFlag()) {

@@ -14,10 +14,10 @@ PoolBuffer::PoolBuffer(UINTN Size) : Used{Size} {
   }
 }
 
-EFI_STATUS PoolBuffer::FillFrom(const void* Context, EFI_STATUS (*Get)(const void*, UINTN*, void*)) {
+EFI_STATUS PoolBuffer::FillFrom(void* Scratch, const void* Context, EFI_STATUS (*Get)(const void*, UINTN*, void*)) {
   Block.reset();
   UINTN Size = 0;
-  if (const EFI_STATUS Status = Get(Context, &Size, nullptr); Status != EFI_BUFFER_TOO_SMALL) {
+  if (const EFI_STATUS Status = Get(Context, &Size, Scratch); Status != EFI_BUFFER_TOO_SMALL) {
     return Status;
   }
 
