@@ -32,8 +32,6 @@ constexpr UINT64 HPET_BASE = 0xFED0'0000;
 
 constexpr UINTN SYSTEM_CONTROL_PORT_A = 0x92;
 constexpr UINT8 A20_GATE = 0x02;
-constexpr UINTN PIIX4_PM_COMMAND = PciAddress(0, 1, 3, 0x04);
-constexpr UINT8 COMMAND_DECODE_IO = 0x01;
 
 constexpr UINT8 USUAL_MEMORY_ADDRESS_BITS = 36;
 constexpr UINT8 IO_ADDRESS_BITS = 16;
@@ -43,7 +41,7 @@ constexpr MEMORY_TYPE_INFO_ENTRY MEMORY_TYPE_ESTIMATES[] = {
     {EfiRuntimeServicesCode, 48}, {EfiBootServicesCode, 384}, {EfiBootServicesData, 3840}, {EfiMaxMemoryType, 0},
 };
 
-constexpr EFI_PEI_PPI_DESCRIPTOR MASTER_BOOT_MODE_DESCRIPTOR{LAST_PPI, &EFI_PEI_MASTER_BOOT_MODE_PPI, nullptr};
+constexpr EFI_PEI_PPI_DESCRIPTOR MASTER_BOOT_MODE_DESCRIPTOR{LAST_PPI, &EFI_PEI_MASTER_BOOT_MODE_PPI::Guid, nullptr};
 
 void CmosDump() {
   DEBUG(ERRLVL_INFO, "CMOS:\n");
@@ -93,7 +91,7 @@ void ChipsetMiscInit() {
   AddCpuHob(MemoryAddressBits(), IO_ADDRESS_BITS);
   if ((PciConfigRead8(PIIX4_PM_MISC) & PIIX4_PM_IO_ENABLE) == 0) {
     PciConfigAndThenOr32(PIIX4_PM_BASE, ~PIIX4_PM_BASE_MASK, PcdPmIoBase);
-    PciConfigOr8(PIIX4_PM_COMMAND, COMMAND_DECODE_IO);
+    PciConfigOr8(PIIX4_PM_COMMAND, PCI_COMMAND_IO);
     PciConfigOr8(PIIX4_PM_MISC, PIIX4_PM_IO_ENABLE);
   }
 }
@@ -105,7 +103,7 @@ void BootModePublish() {
 
 }  // namespace
 
-EFI_STATUS PlatformModuleEntry(EFI_PEI_FILE_HANDLE FileHandle, EFI_PEI_SERVICES** PeiServices) {
+EFI_STATUS PlatformModuleEntry(EFI_PEI_FILE_HANDLE /*FileHandle*/, EFI_PEI_SERVICES** /*PeiServices*/) {
   DEBUG(ERRLVL_ERROR, "Platform PEIM Loaded\n");
   CmosDump();
 

@@ -59,7 +59,7 @@ void PrintVariableRanges(std::span<const MTRR_VARIABLE_PAIR> Pairs) {
     UINT64 NextEdge = Masks.ValidBitsMask + 1;
     for (const MTRR_VARIABLE_PAIR& Pair : Pairs) {
       const UINT64 Start = Pair.Base & Masks.ValidAddressMask;
-      const UINT64 End = Start + (~(Pair.Mask & Masks.ValidAddressMask) & Masks.ValidBitsMask) + 1;
+      const UINT64 End = Start + Masks.LengthOf(Pair.Mask);
       if ((Pair.Mask & MTRR_MASK_VALID) != 0 && Address < End) {
         Covered = Covered || Start <= Address;
         NextEdge = std::min(NextEdge, Start > Address ? Start : End);

@@ -116,7 +116,7 @@ UINT32 VariableMtrrsToShadow(UINT64 ValidBitsMask, UINT64 ValidAddressMask, MTRR
       const UINT64 Base = MsrRead64(Msr);
       Shadow[Used++] = {
           .Base = Base & ValidAddressMask,
-          .Length = (~(Mask & ValidAddressMask) & ValidBitsMask) + 1,
+          .Length = MTRR_MASKS{ValidBitsMask, ValidAddressMask}.LengthOf(Mask),
           .Type = ExtractBits64(Base, 0, 7),
           .Msr = Msr,
           .Valid = true,

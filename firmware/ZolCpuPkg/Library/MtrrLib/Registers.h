@@ -10,6 +10,13 @@ inline constexpr UINT32 IA32_MTRR_FIX64K_00000 = 0x250;
 inline constexpr UINT32 IA32_MTRR_FIX16K_80000 = 0x258;
 inline constexpr UINT32 IA32_MTRR_FIX16K_A0000 = 0x259;
 inline constexpr UINT32 IA32_MTRR_FIX4K_C0000 = 0x268;
+inline constexpr UINT32 IA32_MTRR_FIX4K_C8000 = 0x269;
+inline constexpr UINT32 IA32_MTRR_FIX4K_D0000 = 0x26A;
+inline constexpr UINT32 IA32_MTRR_FIX4K_D8000 = 0x26B;
+inline constexpr UINT32 IA32_MTRR_FIX4K_E0000 = 0x26C;
+inline constexpr UINT32 IA32_MTRR_FIX4K_E8000 = 0x26D;
+inline constexpr UINT32 IA32_MTRR_FIX4K_F0000 = 0x26E;
+inline constexpr UINT32 IA32_MTRR_FIX4K_F8000 = 0x26F;
 inline constexpr UINT32 IA32_MTRR_DEF_TYPE = 0x2FF;
 
 // The two enable bits of IA32_MTRR_DEF_TYPE.
@@ -37,11 +44,11 @@ struct FIXED_MTRR {
 
 inline constexpr FIXED_MTRR FIXED_MTRR_TABLE[FIXED_MTRR_COUNT] = {
     {IA32_MTRR_FIX64K_00000, 0x00000, 64_KiB},   {IA32_MTRR_FIX16K_80000, 0x80000, 16_KiB},
-    {IA32_MTRR_FIX16K_A0000, 0xA0000, 16_KiB},   {IA32_MTRR_FIX4K_C0000 + 0, 0xC0000, 4_KiB},
-    {IA32_MTRR_FIX4K_C0000 + 1, 0xC8000, 4_KiB}, {IA32_MTRR_FIX4K_C0000 + 2, 0xD0000, 4_KiB},
-    {IA32_MTRR_FIX4K_C0000 + 3, 0xD8000, 4_KiB}, {IA32_MTRR_FIX4K_C0000 + 4, 0xE0000, 4_KiB},
-    {IA32_MTRR_FIX4K_C0000 + 5, 0xE8000, 4_KiB}, {IA32_MTRR_FIX4K_C0000 + 6, 0xF0000, 4_KiB},
-    {IA32_MTRR_FIX4K_C0000 + 7, 0xF8000, 4_KiB},
+    {IA32_MTRR_FIX16K_A0000, 0xA0000, 16_KiB},   {IA32_MTRR_FIX4K_C0000, 0xC0000, 4_KiB},
+    {IA32_MTRR_FIX4K_C8000, 0xC8000, 4_KiB}, {IA32_MTRR_FIX4K_D0000, 0xD0000, 4_KiB},
+    {IA32_MTRR_FIX4K_D8000, 0xD8000, 4_KiB}, {IA32_MTRR_FIX4K_E0000, 0xE0000, 4_KiB},
+    {IA32_MTRR_FIX4K_E8000, 0xE8000, 4_KiB}, {IA32_MTRR_FIX4K_F0000, 0xF0000, 4_KiB},
+    {IA32_MTRR_FIX4K_F8000, 0xF8000, 4_KiB},
 };
 
 inline constexpr CHAR8 MTRR_TYPE_NAMES[][3] = {"UC", "WC", "R*", "R*", "WT", "WP", "WB", "R*"};
@@ -56,6 +63,9 @@ constexpr UINT8 TypeOfUnit(UINT64 FixedRegister, UINTN Unit) {
 struct MTRR_MASKS {
   UINT64 ValidBitsMask;     // The bits of a physical address.
   UINT64 ValidAddressMask;  // Those of a page's address.
+
+  // How many bytes a pair with this mask register covers.
+  UINT64 LengthOf(UINT64 PairMask) const { return (~(PairMask & ValidAddressMask) & ValidBitsMask) + 1; }
 };
 
 MTRR_MASKS MtrrMasksInit();

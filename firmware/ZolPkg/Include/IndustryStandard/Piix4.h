@@ -1,7 +1,10 @@
 // The power-management function of the PIIX4 south bridge.
 #pragma once
 
+#include <IndustryStandard/Pci.h>
 #include <Library/PciLib.h>
+
+inline constexpr UINTN PIIX4_PM_COMMAND = PciAddress(0, 1, 3, PCI_COMMAND_OFFSET);
 
 inline constexpr UINTN PIIX4_PM_BASE = PciAddress(0, 1, 3, 0x40);
 inline constexpr UINT32 PIIX4_PM_BASE_IS_IO = 0x0001;

@@ -125,7 +125,7 @@ TEST_F(QuennetTest, PublishesThePlatformAndSwitchesPowerManagementOn) {
   EXPECT_EQ(UnalignedRead64(&Estimates[56]), 14U);
 
   const void* Ppi;
-  EXPECT_SUCCESS(ServiceLocatePpi(&EFI_PEI_MASTER_BOOT_MODE_PPI, 0, nullptr, &Ppi));
+  EXPECT_SUCCESS(ServiceLocatePpi(&EFI_PEI_MASTER_BOOT_MODE_PPI::Guid, 0, nullptr, &Ppi));
   EXPECT_EQ(HobFirstGuid(XEN_HYPERVISOR_INFO_GUID), nullptr);
 }
 

@@ -11,7 +11,7 @@
 namespace Semblar {
 namespace {
 
-EFI_STATUS ReportStatusCodeDispatch(EFI_PEI_SERVICES** PeiServices, EFI_STATUS_CODE_TYPE CodeType,
+EFI_STATUS ReportStatusCodeDispatch(EFI_PEI_SERVICES** /*PeiServices*/, EFI_STATUS_CODE_TYPE CodeType,
                                     EFI_STATUS_CODE_VALUE Value, UINT32 Instance, const EFI_GUID* CallerId,
                                     const EFI_STATUS_CODE_DATA* Data) {
   if (PcdStatusSerialRoute != 0) {
@@ -31,7 +31,7 @@ constexpr EFI_PEI_PPI_DESCRIPTOR STATUS_CODE_DESCRIPTOR{LAST_PPI, &STATUS_CODE_P
 
 }  // namespace
 
-EFI_STATUS StatusCodeModuleEntry(EFI_PEI_FILE_HANDLE FileHandle, EFI_PEI_SERVICES** PeiServices) {
+EFI_STATUS StatusCodeModuleEntry(EFI_PEI_FILE_HANDLE /*FileHandle*/, EFI_PEI_SERVICES** /*PeiServices*/) {
   if (PcdStatusSerialRoute != 0) {
     ASSERT_EFI_ERROR(SerialPortSetup());
   }

@@ -208,7 +208,7 @@ constexpr EFI_PEI_PPI_DESCRIPTOR PPI_LIST[] = {
 
 }  // namespace
 
-EFI_STATUS PcdModuleEntry(EFI_PEI_FILE_HANDLE FileHandle, EFI_PEI_SERVICES** PeiServices) {
+EFI_STATUS PcdModuleEntry(EFI_PEI_FILE_HANDLE /*FileHandle*/, EFI_PEI_SERVICES** /*PeiServices*/) {
   PcdDatabaseBuild();
   const EFI_STATUS Status = ServiceInstallPpi(PPI_LIST);
   ASSERT_EFI_ERROR(Status);

@@ -6,7 +6,7 @@
 
 namespace Dorvash {
 
-// Without it the database can only be read by token number.
+// Without it values can only be read: there is no setting, no callback and no enumeration.
 inline FIXED UINT8 PcdFullDatabaseEnable = 1;
 inline FIXED UINT32 PcdVpdBase = 0;
 inline FIXED UINT32 PcdCallbacksPerToken = 8;
