@@ -77,7 +77,9 @@ TEST(Dispatch, TracesEachDecisionWhenTheLevelIsOn) {
   EXPECT_THAT(std::regex_replace(Log(), std::regex{"-7E57-[-0]+|\r"}, ""), HasSubstr(R"(
   RESULT = TRUE (Apriori)
 Evaluate PEI DEPEX for FFS(00000062)
+  TRUE
   PUSH GUID(00000061) = TRUE
+  AND
   END
   RESULT = TRUE
 Evaluate PEI DEPEX for FFS(00000063)
