@@ -244,15 +244,8 @@ class [[nodiscard]] ScopeExit {
   explicit ScopeExit(Action OnExit) : OnExit{OnExit} {}
   ScopeExit(const ScopeExit&) = delete;
   ScopeExit& operator=(const ScopeExit&) = delete;
-  ~ScopeExit() {
-    if (Armed) {
-      OnExit();
-    }
-  }
-
-  void Dismiss() { Armed = false; }
+  ~ScopeExit() { OnExit(); }
 
  private:
   Action OnExit;
-  bool Armed = true;
 };

@@ -27,12 +27,6 @@ struct HiiRecord {
     return Type() == Layout::Kind ? Overlay<Layout>(Data) : nullptr;
   }
 
-  // The start of the body as a layout that several types share, such as a question header; null when it is too short.
-  template <typename Layout>
-  const Layout* BodyAs() const {
-    return Overlay<Layout>(Body());
-  }
-
   // The opcode as one of our extension records; null when it is anything else or too short.
   template <typename Layout>
   const Layout* AsExtension() const {

@@ -54,11 +54,6 @@ Record& ContainerOf(const std::type_identity_t<Member>* Embedded, Member Record:
   return Container;
 }
 
-template <typename Record>
-Record& RecordOf(const LIST_NODE* Node) {
-  return ContainerOf(Node, &Record::Link);
-}
-
 // The records of a list, first to last: `for (OPTION& Option : RecordsOf<OPTION>(Options))`. The walk looks one node
 // ahead, so the body may unlink and free the record that it is given, but no other.
 template <typename Record, LIST_NODE Record::*Link = &Record::Link>

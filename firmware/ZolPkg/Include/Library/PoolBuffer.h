@@ -50,7 +50,8 @@ class PoolBuffer {
   }
 
  private:
-  EFI_STATUS FillFrom(void* Scratch, const void* Context, EFI_STATUS (*Get)(const void* Context, UINTN* Size, void* Buffer));
+  EFI_STATUS FillFrom(void* Scratch, const void* Context,
+                      EFI_STATUS (*Get)(const void* Context, UINTN* Size, void* Buffer));
 
   PoolPtr<UINT8> Block;
   UINTN Used = 0;

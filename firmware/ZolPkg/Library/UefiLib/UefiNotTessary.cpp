@@ -23,15 +23,15 @@ EFI_STATUS GroupEventCreate(const EFI_GUID& Group, const CHAR8* Complaint, EFI_T
 EFI_STATUS LegacyBootEventCreate(EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY NotifyFunction, void* NotifyContext,
                                  EFI_EVENT* LegacyBootEvent) {
   ASSERT(LegacyBootEvent != nullptr);
-  return GroupEventCreate(EFI_EVENT_GROUP_LEGACY_BOOT, "EFI1.1 can't support LegacyBootEvent!", NotifyTpl, NotifyFunction, NotifyContext,
-                          LegacyBootEvent);
+  return GroupEventCreate(EFI_EVENT_GROUP_LEGACY_BOOT, "EFI1.1 can't support LegacyBootEvent!", NotifyTpl,
+                          NotifyFunction, NotifyContext, LegacyBootEvent);
 }
 
 EFI_STATUS ReadyToBootEventCreateEx(EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY NotifyFunction, void* NotifyContext,
                                     EFI_EVENT* ReadyToBootEvent) {
   ASSERT(ReadyToBootEvent != nullptr);
-  return GroupEventCreate(EFI_EVENT_GROUP_READY_TO_BOOT, "EFI1.1 can't support ReadyToBootEvent!", NotifyTpl, NotifyFunction, NotifyContext,
-                          ReadyToBootEvent);
+  return GroupEventCreate(EFI_EVENT_GROUP_READY_TO_BOOT, "EFI1.1 can't support ReadyToBootEvent!", NotifyTpl,
+                          NotifyFunction, NotifyContext, ReadyToBootEvent);
 }
 
 EFI_STATUS ReadyToBootEventCreate(EFI_EVENT* ReadyToBootEvent) {
