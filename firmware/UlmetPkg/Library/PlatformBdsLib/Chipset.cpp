@@ -27,15 +27,26 @@ struct CONFIG_WRITE {
 };
 
 constexpr CONFIG_WRITE INTERRUPT_SETTINGS[] = {
-    {0, 0, PCI_INTERRUPT_LINE_OFFSET, 0},  // Host bridge
-    {1, 0, PCI_INTERRUPT_LINE_OFFSET, 0},  // ISA bridge
-    {1, 0, PIIX_INTERRUPT_ROUTE + 0, 11},        {1, 0, PIIX_INTERRUPT_ROUTE + 1, 11},
-    {1, 0, PIIX_INTERRUPT_ROUTE + 2, 10},        {1, 0, PIIX_INTERRUPT_ROUTE + 3, 10},
-    {1, 1, PCI_INTERRUPT_LINE_OFFSET, 0},                                               // IDE
-    {1, 1, PCI_LATENCY_TIMER_OFFSET, 0x40},      {1, 3, PCI_INTERRUPT_LINE_OFFSET, 9},  // Power management
-    {1, 3, PCI_INTERRUPT_PIN_OFFSET, PCI_PIN_A}, {2, 0, PCI_INTERRUPT_LINE_OFFSET, 0},  // Display
-    {3, 0, PCI_INTERRUPT_LINE_OFFSET, 10},                                              // Network
-    {3, 0, PCI_INTERRUPT_PIN_OFFSET, PCI_PIN_A}, {5, 0, PCI_INTERRUPT_LINE_OFFSET, 11},
+    // The host bridge
+    {0, 0, PCI_INTERRUPT_LINE_OFFSET, 0},
+    // The ISA bridge
+    {1, 0, PCI_INTERRUPT_LINE_OFFSET, 0},
+    {1, 0, PIIX_INTERRUPT_ROUTE + 0, 11},
+    {1, 0, PIIX_INTERRUPT_ROUTE + 1, 11},
+    {1, 0, PIIX_INTERRUPT_ROUTE + 2, 10},
+    {1, 0, PIIX_INTERRUPT_ROUTE + 3, 10},
+    // IDE
+    {1, 1, PCI_INTERRUPT_LINE_OFFSET, 0},
+    {1, 1, PCI_LATENCY_TIMER_OFFSET, 0x40},
+    // Power management
+    {1, 3, PCI_INTERRUPT_LINE_OFFSET, 9},
+    {1, 3, PCI_INTERRUPT_PIN_OFFSET, PCI_PIN_A},
+    // The display
+    {2, 0, PCI_INTERRUPT_LINE_OFFSET, 0},
+    // The network card and a further slot
+    {3, 0, PCI_INTERRUPT_LINE_OFFSET, 10},
+    {3, 0, PCI_INTERRUPT_PIN_OFFSET, PCI_PIN_A},
+    {5, 0, PCI_INTERRUPT_LINE_OFFSET, 11},
     {5, 0, PCI_INTERRUPT_PIN_OFFSET, PCI_PIN_A},
 };
 

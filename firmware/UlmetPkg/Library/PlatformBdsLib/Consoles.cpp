@@ -13,6 +13,7 @@
 #include <Protocol/UsbIo.h>
 
 #include "PlatformBdsLib/Devices.h"
+#include "PlatformBdsLib/StoreRepair.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ EFI_STATUS ConnectPlatformConsoles(std::span<const PLATFORM_CONSOLE_ENTRY> Table
   if (ConnectStoredConsoles()) {
     return EFI_SUCCESS;
   }
+  MakeRoomForABoot();
   DetectPciConsoles(/*VgaOnly=*/false);
   std::ranges::for_each(Table, AddTableConsole);
   return BdsLibConnectDefaultConsoles();

@@ -129,9 +129,14 @@ std::optional<UINT32> ZeroOrOneOf(const OFW_PATH_NODE& Node) {
   return EFI_ERROR(ParseHexList(Node.UnitAddress, {&Value, 1})) || Value > 1 ? std::nullopt : std::optional{Value};
 }
 
-bool BeginsWithDrivers(const OFW_PATH& Path, std::initializer_list<OFW_SPAN> Names) {
-  return std::equal(Names.begin(), Names.end(), Path.begin(),
-                    [](OFW_SPAN Name, const OFW_PATH_NODE& Node) { return Name == Node.DriverName; });
+bool SpanEqualsString(OFW_SPAN Span, const CHAR8* String) {
+  return Span == OFW_SPAN{String, AsciiStrLen(String)};
+}
+
+bool BeginsWithDrivers(const OFW_PATH& Path, std::initializer_list<const CHAR8*> Names) {
+  return std::equal(Names.begin(), Names.end(), Path.begin(), [](const CHAR8* Name, const OFW_PATH_NODE& Node) {
+    return SpanEqualsString(Node.DriverName, Name);
+  });
 }
 
 EFI_STATUS TranslatePciNodes(const OFW_PATH& Path, CHAR16* Translated, UINTN& TranslatedSize) {

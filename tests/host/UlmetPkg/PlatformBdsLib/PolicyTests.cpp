@@ -2,9 +2,11 @@
 
 #include <Guid/Terminal.h>
 #include <IndustryStandard/Piix4.h>
-#include <Library/PlatformBdsLib.h>
+#include <Library/HobLib.h>
 
+#include "PlatformBdsLib/BdsPlatform.h"
 #include "PlatformBdsLib/Consoles.h"
+#include "PlatformBdsLib/NvVars.h"
 #include "Storage/Storage.h"
 #include "Support/BootTest.h"
 #include "Support/PciConfigSpace.h"
@@ -50,6 +52,14 @@ class Policy : public BootTest {
     PlatformBdsPolicyBehavior(
         Drivers, Options, nullptr, [](MEMORY_TEST_LEVEL) { return EFI_SUCCESS; },
         [](UINT16 Timeout, bool) { mSetupTimeouts.push_back(Timeout); });
+  }
+
+  static void FillStore() {
+    UINT16 Index = 0;
+    for (const UINTN Size : {500, 1}) {
+      while (!EFI_ERROR(GlobalVariableWrite(OptionName{u"Fill", Index++}, VARIABLE_NV_BS_RT, ByteVector(Size)))) {
+      }
+    }
   }
 
   const TestPath Keyboard = PciPath(1) / AcpiNode(PNP_KEYBOARD);
@@ -120,14 +130,12 @@ TEST_F(Policy, TheFirstWritableDiskKeepsTheVariablesFromThenOn) {
 }
 
 TEST_F(Policy, AFullStoreLosesAVariableOnlyWhenItCouldNotBoot) {
-  const auto Fill = [] {
-    for (UINT16 Index = 0; !EFI_ERROR(GlobalVariableWrite(OptionName{u"Fill", Index}, 7, ByteVector(500))); ++Index) {
-    }
-  };
   AddDrive(PciPath(1, 1) / ATAPI_DEVICE_PATH{});
   Store(u"Largest", ByteVector(8_KiB));
+  Store(CON_OUT_VARIABLE, Chosen.Value());
+  Store(CON_IN_VARIABLE, Chosen.Value());
   Run();
-  Fill();
+  FillStore();
   Run();
   EXPECT_EQ(Stored(u"Largest").size(), 8_KiB);
 
@@ -135,6 +143,46 @@ TEST_F(Policy, AFullStoreLosesAVariableOnlyWhenItCouldNotBoot) {
   Run();
   EXPECT_EQ(AttributesOf(u"Largest"), 0U);
   EXPECT_EQ(Stored(u"Fill0000").size(), 500U);
+}
+
+// A guest that is always started from the host's kernel never has a "BootOrder".
+TEST_F(Policy, AFullStoreWithoutABootOrderIsLeftAloneUntilAnOptionIsNeeded) {
+  AddDrive(PciPath(1, 1) / ATAPI_DEVICE_PATH{});
+  Store(u"Largest", ByteVector(8_KiB));
+  Store(CON_OUT_VARIABLE, Chosen.Value());
+  Store(CON_IN_VARIABLE, Chosen.Value());
+  FillStore();
+  RestoreNvVarsFromDisks();
+  EXPECT_SUCCESS(ConnectPlatformConsoles({}));
+  EXPECT_EQ(Stored(u"Largest").size(), 8_KiB);
+
+  Run();
+  EXPECT_THAT(BootDescriptions(), ElementsAre("EFI Hard Drive"));
+}
+
+TEST_F(Policy, TheConnectSequenceComesBeforeAllOtherDevices) {
+  std::vector<UINT8> Connected;
+  for (const UINT8 Slot : {8, 9}) {
+    OnConnect(PciPath(Slot), [&, Slot](auto*) { Connected.push_back(Slot); });
+  }
+  const TestPath First = PciPath(9);
+  const EFI_DEVICE_PATH_PROTOCOL* const Sequence[] = {First};
+  PcdPlatformConnectSequence = Sequence;
+  PlatformBdsConnectSequence();
+  EXPECT_THAT(Connected, ElementsAre(9, 8, 9));
+}
+
+TEST_F(Policy, TheLogoHidesTheCursorUnlessTheMemoryTestFails) {
+  const ScriptedConsole Graphical{{.GraphicsModes = {{800, 600}}}};
+  PlatformBdsDiagnostics(MEMORY_TEST_MINIMAL, /*QuietBoot=*/true, [](MEMORY_TEST_LEVEL) { return EFI_SUCCESS; });
+  EXPECT_FALSE(gST->ConOut->Mode->CursorVisible);
+  PlatformBdsDiagnostics(MEMORY_TEST_MINIMAL, /*QuietBoot=*/true, [](MEMORY_TEST_LEVEL) { return EFI_DEVICE_ERROR; });
+  EXPECT_TRUE(gST->ConOut->Mode->CursorVisible);
+}
+
+TEST_F(Policy, OnlyTheFullConfigurationIsBooted) {
+  HobListGet()->BootMode = BOOT_IN_RECOVERY_MODE;
+  EXPECT_ASSERTS(Run(), "BootMode == 0x00");
 }
 
 TEST_F(Policy, AKeyWithinTheWindowOpensTheSetupMenusAndIsConsumed) {
