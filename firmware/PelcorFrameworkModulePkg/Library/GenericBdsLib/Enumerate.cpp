@@ -68,7 +68,7 @@ class DeviceNamer {
 };
 
 std::optional<UINT16> FindStoredOption(const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const CHAR16* Description) {
-  for (const UINT16 Number : StoredOptionNumbers(BOOT_OPTION_PREFIX)) {
+  for (const UINT16 Number : StoredOptionNumbers(ParseBootOptionName)) {
     const StoredOption Option{BootOptionName(Number)};
     if (Option && DevicePathEqual(Option->DevicePath(), DevicePath) &&
         StrCompare(Option->Description, Description) == 0) {

@@ -23,6 +23,15 @@ std::optional<UINTN> HexDigitValue(CHAR16 Char) {
   return InternalHexCharToUintn(Char);
 }
 
+// Both count the terminator or end node, and give 0 when it does not lie within the bytes.
+UINTN LoadOptionStringSize(Bytes Field) {
+  return ByteReader{Field}.Ucs2String().size();
+}
+
+UINTN LoadOptionPathSize(Bytes Field) {
+  return DevicePathSize(DevicePathFromBytes(Field));
+}
+
 }  // namespace
 
 OptionName::OptionName(const CHAR16* Prefix, UINT16 Number) {
@@ -49,19 +58,30 @@ std::optional<UINT16> ParseOptionName(const CHAR16* Prefix, const CHAR16* Name) 
   return Number;
 }
 
-std::optional<EFI_LOAD_OPTION> ParseLoadOption(Bytes Value) {
+std::optional<UINT16> ParseBootOptionName(const CHAR16* Name) {
+  return ParseOptionName(BOOT_OPTION_PREFIX, Name);
+}
+
+bool IsLoadOptionWellFormed(Bytes Value) {
   ByteReader Reader{Value};
   const auto Header = Reader.Read<LOAD_OPTION_HEADER>();
-  const EFI_LOAD_OPTION Option{
+  const UINTN DescriptionSize = LoadOptionStringSize(Reader.Rest());
+  Reader.Skip(DescriptionSize);
+  return DescriptionSize != 0 && LoadOptionPathSize(Reader.Bytes(Header.FilePathListLength)) != 0;
+}
+
+std::optional<EFI_LOAD_OPTION> ParseLoadOption(Bytes Value) {
+  if (!IsLoadOptionWellFormed(Value)) {
+    return std::nullopt;
+  }
+  ByteReader Reader{Value};
+  const auto Header = Reader.Read<LOAD_OPTION_HEADER>();
+  return EFI_LOAD_OPTION{
       .Attributes = Header.Attributes,
       .Description = reinterpret_cast<const CHAR16*>(Reader.Ucs2String().data()),
       .FilePathList = Reader.Bytes(Header.FilePathListLength),
       .OptionalData = Reader.Rest(),
   };
-  if (Reader.Overran() || Option.DevicePath() == nullptr) {
-    return std::nullopt;
-  }
-  return Option;
 }
 
 StoredOption::StoredOption(const CHAR16* Name)
@@ -103,11 +123,11 @@ EFI_STATUS AppendToOptionOrder(const CHAR16* OrderName, UINT16 Number) {
   return Order.Append(Number) ? WriteOptionOrder(OrderName, Order) : EFI_OUT_OF_RESOURCES;
 }
 
-OptionNumbers StoredOptionNumbers(const CHAR16* Prefix) {
+OptionNumbers StoredOptionNumbers(std::optional<UINT16> (*ParseName)(const CHAR16* Name)) {
   OptionNumbers Numbers;
   VariableNames Names;
   while (Names.Next() == EFI_SUCCESS) {
-    const std::optional Number = ParseOptionName(Prefix, Names.Name());
+    const std::optional Number = ParseName(Names.Name());
     if (Number && Names.Guid() == EFI_GLOBAL_VARIABLE_GUID && Numbers.Append(*Number)) {
       std::rotate(std::upper_bound(Numbers.begin(), &Numbers.back(), *Number), &Numbers.back(), Numbers.end());
     }
@@ -115,9 +135,9 @@ OptionNumbers StoredOptionNumbers(const CHAR16* Prefix) {
   return Numbers;
 }
 
-std::optional<UINT16> FindFreeOptionNumber(const CHAR16* OrderName) {
+std::optional<UINT16> FindFreeOptionNumber(const CHAR16* OrderName, std::span<const UINT16> Reserved) {
   for (UINT32 Number = 0; Number <= MAX_UINT16; ++Number) {
-    if (StoredOption{OrderedOptionName(OrderName, Number)}.IsAbsent()) {
+    if (std::ranges::count(Reserved, Number) == 0 && StoredOption{OrderedOptionName(OrderName, Number)}.IsAbsent()) {
       return Number;
     }
   }

@@ -8,7 +8,7 @@ PoolPtr<BDS_OPTION_RECORD> ReadOptionRecord(const CHAR16* VariableName) {
   if (!Option) {
     return nullptr;
   }
-  Option->LoadOptionNumber = ParseOptionName(BOOT_OPTION_PREFIX, VariableName).value_or(0);
+  Option->LoadOptionNumber = ParseBootOptionName(VariableName).value_or(0);
   Option->OptionAttributes = Stored->Attributes;
   Option->DevicePath = DevicePathDuplicate(Stored->DevicePath());
   ASSERT(Option->DevicePath != nullptr);

@@ -69,6 +69,14 @@ void* gTextInputExRegistration;
 
 // From variables to records
 
+std::optional<UINT16> ParseKeyOptionName(const CHAR16* Name) {
+  return ParseOptionName(KEY_OPTION_PREFIX, Name);
+}
+
+OptionNumbers CollectKeyOptionNumbers() {
+  return StoredOptionNumbers(ParseKeyOptionName);
+}
+
 // Nothing when the value is too short for its keys.
 std::optional<EFI_KEY_OPTION> ParseKeyOption(Bytes Value) {
   ByteReader Reader{Value};
@@ -117,7 +125,7 @@ EFI_STATUS AddHotkeyRecord(const EFI_KEY_OPTION& KeyOption) {
 }
 
 void LoadKeyOptions() {
-  for (const UINT16 Number : StoredOptionNumbers(KEY_OPTION_PREFIX)) {
+  for (const UINT16 Number : CollectKeyOptionNumbers()) {
     const PoolBuffer Value = BdsLibReadVariable(OptionName{KEY_OPTION_PREFIX, Number});
     ASSERT(Value, "KeyOption != nullptr");
     if (const std::optional KeyOption = ParseKeyOption(Value.View()); KeyOption && IsKeyOptionCrcValid(*KeyOption)) {
@@ -172,9 +180,16 @@ EFI_STATUS RegisterHotkeysOnInput(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* TextInputEx
 
 void TextInputExArrivalNotify(EFI_EVENT /*Event*/, void* /*Context*/) {
   while (EFI_HANDLE Handle = NextNotifiedHandle(gTextInputExRegistration)) {
-    EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* TextInputEx = ProtocolOn<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(Handle);
-    ASSERT(TextInputEx != nullptr);
+    auto* TextInputEx = ProtocolOn<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(Handle);
+    ASSERT(TextInputEx != nullptr, "!EFI_ERROR (Status)");
     RegisterHotkeysOnInput(TextInputEx);
+  }
+}
+
+// A new registration also yields the inputs that came before it. Among them is the one that combines all keyboards,
+// which would report each stroke a second time and so break off every sequence.
+void PassOverEarlierInputs() {
+  while (NextNotifiedHandle(gTextInputExRegistration) != nullptr) {
   }
 }
 
@@ -183,7 +198,8 @@ void TextInputExArrivalNotify(EFI_EVENT /*Event*/, void* /*Context*/) {
 EFI_STATUS StartHotkeyService() {
   const UINT32 Support =
       SUPPORTS_APPLICATIONS | (PcdDeferredConsoleInput ? 0 : SUPPORTS_KEY_OPTIONS | SUPPORTED_KEY_COUNT);
-  ASSERT_EFI_ERROR(GlobalVariableWrite(BOOT_OPTION_SUPPORT_VARIABLE, VARIABLE_BS_RT, BytesOf(Support)));
+  // Refused when a non-volatile variable of that name has outlived a reset, which is no reason to stop the boot.
+  GlobalVariableWrite(BOOT_OPTION_SUPPORT_VARIABLE, VARIABLE_BS_RT, BytesOf(Support));
 
   LoadKeyOptions();
 
@@ -192,6 +208,7 @@ EFI_STATUS StartHotkeyService() {
   const EFI_STATUS Status = gBS->RegisterProtocolNotify(&EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL::Guid, gTextInputExEvent,
                                                         &gTextInputExRegistration);
   ASSERT_EFI_ERROR(Status);
+  PassOverEarlierInputs();
   return Status;
 }
 

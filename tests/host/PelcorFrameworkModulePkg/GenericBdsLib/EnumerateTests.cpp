@@ -85,7 +85,7 @@ TEST_F(Enumeration, AnOptionThatWasTakenOutOfTheOrderIsListedAgain) {
   StoreOrder({0x40});
   Enumerate();
   EXPECT_THAT(StoredOrder(), ElementsAre(0x40, 0x30));
-  EXPECT_EQ(StoredOptionNumbers(BOOT_OPTION_PREFIX).size(), 3);
+  EXPECT_EQ(StoredOptionNumbers(ParseBootOptionName).size(), 3);
 }
 
 TEST_F(Enumeration, AFileSystemWithoutALoaderLosesItsOption) {
@@ -100,7 +100,7 @@ TEST_F(Enumeration, AFileSystemWithoutALoaderLosesItsOption) {
   StoreOrder({1, 7, 2, 2, 0});
   EXPECT_SUCCESS(DeleteBootOptionOfHandle(DeviceAt(PciPath(9))));
   EXPECT_THAT(StoredOrder(), ElementsAre(1));
-  EXPECT_EQ(StoredOptionNumbers(BOOT_OPTION_PREFIX).size(), 1);
+  EXPECT_EQ(StoredOptionNumbers(ParseBootOptionName).size(), 1);
 }
 
 TEST_F(Enumeration, ThePruneKeepsWhatMayStillBoot) {
@@ -138,7 +138,7 @@ TEST_F(Enumeration, ThePruneKeepsWhatMayStillBoot) {
 
   EXPECT_SUCCESS(PruneEfiBootOptions());
   EXPECT_EQ(StoredOrder(), Kept);
-  EXPECT_EQ(StoredOptionNumbers(BOOT_OPTION_PREFIX).size(), Kept.size() + 1);
+  EXPECT_EQ(StoredOptionNumbers(ParseBootOptionName).size(), Kept.size() + 1);
 }
 
 TEST_F(Enumeration, AnOptionThatCannotBeReadStopsThePrune) {

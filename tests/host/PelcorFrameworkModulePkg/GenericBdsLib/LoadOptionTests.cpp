@@ -90,11 +90,12 @@ TEST_F(LoadOptions, AListedPathIsRewrittenOnlyForAnotherDescription) {
 }
 
 TEST_F(LoadOptions, OnlyExactGlobalNamesCountAsStoredOptions) {
-  for (const CHAR16* Name : {u"Key00F0", u"Key000a", u"Key10", u"Key00010", u"Kex0003", u"Key0002", u"Key000A"}) {
+  for (const CHAR16* Name :
+       {u"Boot00F0", u"Boot000a", u"Boot10", u"Boot00010", u"Boox0003", u"Boot0002", u"Boot000A"}) {
     Store(Name, ByteVector(1));
   }
-  Store(u"Key0005", ByteVector(1), VARIABLE_NV_BS_RT, ZERO_GUID);
-  const OptionNumbers Numbers = StoredOptionNumbers(u"Key");
+  Store(u"Boot0005", ByteVector(1), VARIABLE_NV_BS_RT, ZERO_GUID);
+  const OptionNumbers Numbers = StoredOptionNumbers(ParseBootOptionName);
   EXPECT_THAT(std::vector(Numbers.begin(), Numbers.end()), ElementsAre(2, 0xA, 0xF0));
 }
 

@@ -1,6 +1,7 @@
 // The order in which the boot loop tries its options.
 
 #include "Halvane/BootSequence.h"
+#include "Halvane/Settings.h"
 #include "Halvane/String.h"
 #include "Support/BootTest.h"
 #include "Support/ScriptedConsole.h"
@@ -93,6 +94,18 @@ TEST_F(BootLoop, WithoutAnyOptionTheDevicesAreEnumerated) {
   AddLoadFile(PciPath(1), Image("network"));
   BootSequence Sequence;
   EXPECT_THAT(Pass(Sequence), ElementsAre("network"));
+}
+
+TEST_F(BootLoop, DeferredInputIsAskedForOnlyWhenAPassIsOver) {
+  constexpr EFI_GUID INPUT_WANTED = "DB4E8151-57ED-4BED-8833-6751B5D1A8D7"_guid;
+  EFI_EVENT Listener = nullptr;
+  ASSERT_SUCCESS(gBS->CreateEventEx(
+      EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [](EFI_EVENT, void*) { Host::Stop(); }, nullptr, &INPUT_WANTED, &Listener));
+  PcdDeferredConsoleInput = true;
+  AddOption(1, EFI_ABORTED);
+  StoreOrder({1});
+  Host::RunUntilStop(RunBootSequence);
+  EXPECT_THAT(Started, ElementsAre("1"));
 }
 
 }  // namespace

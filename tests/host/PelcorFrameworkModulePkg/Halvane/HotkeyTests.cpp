@@ -2,6 +2,7 @@
 
 #include <Library/MathLib.h>
 
+#include "Console/Console.h"
 #include "Halvane/Hotkey.h"
 #include "Halvane/Settings.h"
 #include "Halvane/String.h"
@@ -95,7 +96,19 @@ TEST_F(Hotkeys, AWrongKeyStartsASequenceOverAndTheHigherNumberWinsATie) {
   EXPECT_EQ(Launch({B, B, A}), "");
 }
 
+TEST_F(Hotkeys, AStrokeThatPassesThroughTheCombinedInputCountsOnce) {
+  ASSERT_SUCCESS(::Console::InstallCombinedInput());
+  EFI_SIMPLE_TEXT_INPUT_PROTOCOL* Combined = gST->ConIn;
+  Store(u"Key0000", KeyOption(1, {A, B}));
+  WarmReset();
+  Store(CON_IN_VARIABLE, DevicePathBytes(Console->Path.get()));
+  ASSERT_SUCCESS(gBS->ConnectController(Console->Handle, nullptr, nullptr, /*Recursive=*/false));
+  gST->ConIn = Combined;
+  EXPECT_EQ(Launch({A, B}), "1");
+}
+
 TEST_F(Hotkeys, UnusableValuesAreIgnored) {
+  Store(BOOT_OPTION_SUPPORT_VARIABLE, ByteVector(4));
   const ByteVector Whole = KeyOption(1, {A, {}});
   for (UINT16 Size = 1; Size < Whole.size(); ++Size) {
     Store(OptionName{u"Key", Size}, Bytes{Whole}.first(Size));

@@ -29,6 +29,7 @@ OptionName OrderedOptionName(const CHAR16* OrderName, UINT16 Number);
 
 // The number in such a name; nothing for any other name.
 std::optional<UINT16> ParseOptionName(const CHAR16* Prefix, const CHAR16* Name);
+std::optional<UINT16> ParseBootOptionName(const CHAR16* Name);
 
 // Values
 
@@ -47,12 +48,11 @@ struct EFI_LOAD_OPTION {
   [[nodiscard]] const EFI_DEVICE_PATH_PROTOCOL* DevicePath() const { return DevicePathFromBytes(FilePathList); }
 };
 
+// Whether the description, the path list and the first path of that list each end within their bounds.
+bool IsLoadOptionWellFormed(Bytes Value);
+
 // Nothing when the value is malformed. The value begins at an even address.
 std::optional<EFI_LOAD_OPTION> ParseLoadOption(Bytes Value);
-
-inline bool IsLoadOptionWellFormed(Bytes Value) {
-  return ParseLoadOption(Value).has_value();
-}
 
 // An option read from its variable, which is true when it is well formed:
 // `if (const StoredOption Option{BootOptionName(3)}) { ... Option->Description ... }`
@@ -89,11 +89,11 @@ EFI_STATUS WriteOptionOrder(const CHAR16* OrderName, std::span<const UINT16> Ord
 // Adds the number at the end of the stored order, which need not exist yet.
 EFI_STATUS AppendToOptionOrder(const CHAR16* OrderName, UINT16 Number);
 
-// The numbers of all global variables that are named with the prefix, listed in an order or not, ascending.
-OptionNumbers StoredOptionNumbers(const CHAR16* Prefix);
+// The numbers of all global variables whose names the parser accepts, listed in an order or not, ascending.
+OptionNumbers StoredOptionNumbers(std::optional<UINT16> (*ParseName)(const CHAR16* Name));
 
-// The lowest number that has no variable, whatever the order holds; nothing when all are taken.
-std::optional<UINT16> FindFreeOptionNumber(const CHAR16* OrderName);
+// The lowest number that has no variable and is not reserved, whatever the order holds; nothing when all are taken.
+std::optional<UINT16> FindFreeOptionNumber(const CHAR16* OrderName, std::span<const UINT16> Reserved = {});
 
 // The first entry of the order whose option is well formed and has exactly this path.
 std::optional<UINT16> FindListedOption(const CHAR16* OrderName, const EFI_DEVICE_PATH_PROTOCOL* DevicePath);

@@ -45,15 +45,6 @@ bool LegacyOptionExists(const OptionNumbers& BootOrder, const LEGACY_DEVICE& Dev
                              [&](UINT16 Number) { return Device.IsNamedBy(StoredOption{BootOptionName(Number)}); });
 }
 
-std::optional<UINT16> FindUnusedNumber(const OptionNumbers& BootOrder) {
-  for (UINT32 Number = 0; Number <= MAX_UINT16; ++Number) {
-    if (std::ranges::count(BootOrder, Number) == 0 && StoredOption{BootOptionName(Number)}.IsAbsent()) {
-      return Number;
-    }
-  }
-  return std::nullopt;
-}
-
 DevicePathPtr LegacyDevicePath(const LEGACY_DEVICE& Device) {
   struct {
     BBS_BBS_DEVICE_PATH Fixed;
@@ -66,7 +57,7 @@ DevicePathPtr LegacyDevicePath(const LEGACY_DEVICE& Device) {
 
 // The caller writes the order.
 EFI_STATUS WriteLegacyBootOption(const LEGACY_DEVICE& Device, OptionNumbers& BootOrder) {
-  const std::optional Number = FindUnusedNumber(BootOrder);
+  const std::optional Number = FindFreeOptionNumber(BOOT_ORDER_VARIABLE, BootOrder);
   const DevicePathPtr Path = LegacyDevicePath(Device);
   if (!Number || !Path || !BootOrder.Reserve(BootOrder.size() + 1)) {
     return EFI_OUT_OF_RESOURCES;
