@@ -156,9 +156,15 @@ class Machine:
             codes = [KEYS[name][1] if name in KEYS else name for name in key.split("-")]
             self.command("send-key", keys=[{"type": "qcode", "data": code} for code in codes], **{"hold-time": 10})
 
-    def reset(self):
-        """A warm reset: memory keeps its contents."""
+    def reset(self, pressing=None):
+        """A warm reset: memory keeps its contents. The key to be pressed waits in the serial port from the start."""
+        self.command("stop")
         self.command("system_reset")
+        while self.command("query-status")["status"] != "prelaunch":
+            pass
+        if pressing:
+            self.press(pressing)
+        self.command("cont")
 
     def command(self, name, **arguments):
         """Runs a command of QEMU's machine protocol, and returns its result."""

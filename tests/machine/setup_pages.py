@@ -8,6 +8,13 @@ MAX_MENU_LINES = 40
 TEXT_DIALOG = "Please type in your data"
 
 
+def key_at_start(folder):
+    """For QEMU: a monitor that presses a key on the PS/2 keyboard as the machine starts, as in `run --setup`."""
+    (folder / "key.in").write_text("sendkey spc\n")
+    (folder / "key.out").touch()
+    return "-monitor", f"pipe:{folder / 'key'}"
+
+
 class Setup:
     """The setup pages of a machine. Keys go to the serial port or, with `keyboard`, to the PS/2 keyboard."""
 
@@ -16,11 +23,10 @@ class Setup:
         self.press = machine.press_on_keyboard if keyboard else machine.press
 
     @classmethod
-    def enter(cls, machine, keyboard=False):
-        """Asks a machine that has just started for the front page."""
-        setup = cls(machine, keyboard)
-        setup.press("space")
-        return setup.wait_for_front_page()
+    def enter(cls, machine):
+        """Asks a machine that has just started for the front page. The key waits in the serial port."""
+        machine.press("space")
+        return cls(machine).wait_for_front_page()
 
     def wait_for_front_page(self):
         return self.wait_for_page("MB RAM")

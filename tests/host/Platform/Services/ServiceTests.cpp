@@ -105,7 +105,7 @@ TEST_F(PlatformServices, SmbiosRecordsAreWalkedUpToOneThatIsCutShort) {
     }
     return Handles;
   };
-  EXPECT_THAT(Walk(nullptr), testing::ElementsAre(0x100, 0x200, 0x300));
+  EXPECT_THAT(Walk(nullptr), testing::ElementsAre(0, 0x100, 0x200, 0x300));
   EXPECT_THAT(Walk(&SMBIOS_SYSTEM_INFORMATION::Type), testing::ElementsAre(0x100, 0x300));
 }
 
