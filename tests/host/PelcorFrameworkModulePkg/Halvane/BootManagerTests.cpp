@@ -112,7 +112,8 @@ TEST_F(LegacyGroups, EachTypeGathersBehindItsFirstOption) {
 TEST_F(LegacyGroups, AGroupsOrderIsAppliedWithinItsOwnPlaces) {
   constexpr LEGACY_DEV_ORDER_ENTRY ENTRIES[] = {{6}, {4, LEGACY_DEV_ORDER_ENTRY::DISABLED}, {6}, {9}, {0}, {5}};
   const auto Apply = [&] {
-    const LEGACY_GROUP_OPTIONS Options = LegacyGroupOrderApply(ENTRIES);
+    LEGACY_GROUP_OPTIONS Options;
+    LegacyGroupOrderApply(ENTRIES, Options);
     return std::vector<std::vector<UINT16>>{{Options.Enabled.begin(), Options.Enabled.end()},
                                             {Options.Disabled.begin(), Options.Disabled.end()}};
   };
