@@ -79,8 +79,8 @@ constinit FRONT_PAGE_PRIVATE gFrontPagePrivate{SETUP_FRONT_FORMSET_GUID, FrontPa
 
 // The language choice
 
-// The languages of the page's strings. A language's place among them is its option's value.
-PoolVector<PoolAsciiString> PageLanguages(const PoolAsciiString& List) {
+// A language's place in the page's list is its option's value.
+PoolVector<PoolAsciiString> SplitLanguages(const PoolAsciiString& List) {
   ASSERT(List != nullptr);
   PoolVector<PoolAsciiString> Languages;
   for (const CHAR8* Rest = List.get(); *Rest != '\0';) {
@@ -104,7 +104,7 @@ void NameLanguages(std::span<const PoolAsciiString> Languages) {
 
 OpCodeBufferPtr LanguageOptions() {
   const PoolAsciiString List = HiiSupportedLanguagesGet(gFrontPagePrivate.PackageHandle);
-  const PoolVector<PoolAsciiString> Languages = PageLanguages(List);
+  const PoolVector<PoolAsciiString> Languages = SplitLanguages(List);
   if (gFrontPagePrivate.LanguageToken == nullptr) {
     NameLanguages(Languages);
   }
@@ -127,7 +127,7 @@ OpCodeBufferPtr LanguageOptions() {
 // The language stays as it is when the platform has none like it, or the variable cannot be written.
 void ChooseLanguage(UINTN Index) {
   const PoolVector<PoolAsciiString> Languages =
-      PageLanguages(HiiSupportedLanguagesGet(gFrontPagePrivate.PackageHandle));
+      SplitLanguages(HiiSupportedLanguagesGet(gFrontPagePrivate.PackageHandle));
   const CHAR8* Chosen = Languages[std::min(Index, Languages.size() - 1)].get();
   const PoolBuffer Offered = VariableRead(PLATFORM_LANG_CODES_VARIABLE);
   if (const PoolAsciiString Best =

@@ -63,7 +63,7 @@ EFI_STATUS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEn
   std::ranges::transform(Order, Places.begin(), PlaceOfOption);
 
   OptionNumbers Group;
-  Options = {};
+  LEGACY_GROUP_OPTIONS Found;
   for (const LEGACY_DEV_ORDER_ENTRY& Entry : GroupEntries) {
     ORDER_PLACE* Place = std::ranges::find_if(
         Places, [&](const ORDER_PLACE& Each) { return !Each.InGroup && Each.TableIndex == Entry.TableIndex; });
@@ -72,7 +72,7 @@ EFI_STATUS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEn
     }
     Place->InGroup = true;
     const UINT16 Number = Order[Place - Places.begin()];
-    if (!Group.Append(Number) || !(Entry.IsDisabled() ? Options.Disabled : Options.Enabled).Append(Number)) {
+    if (!Group.Append(Number) || !(Entry.IsDisabled() ? Found.Disabled : Found.Enabled).Append(Number)) {
       return EFI_OUT_OF_RESOURCES;
     }
   }
@@ -83,9 +83,11 @@ EFI_STATUS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEn
       Order[Index] = *Next++;
     }
   }
-  std::ranges::reverse(Options.Enabled);
-  std::ranges::reverse(Options.Disabled);
-  return WriteOptionOrder(BOOT_ORDER_VARIABLE, Order);
+  RETURN_IF_ERROR(WriteOptionOrder(BOOT_ORDER_VARIABLE, Order));
+  std::ranges::reverse(Found.Enabled);
+  std::ranges::reverse(Found.Disabled);
+  Options = std::move(Found);
+  return EFI_SUCCESS;
 }
 
 }  // namespace Halvane

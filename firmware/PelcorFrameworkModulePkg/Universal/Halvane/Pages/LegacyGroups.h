@@ -21,7 +21,8 @@ struct LEGACY_GROUP_OPTIONS {
   OptionNumbers Disabled;
 };
 
-// Reorders the options of a group of "LegacyDevOrder" as its entries stand, within the places that they have.
+// Reorders the options of a group of "LegacyDevOrder" as its entries stand, within the places that they have. Only
+// success fills Options.
 EFI_STATUS LegacyGroupOrderApply(std::span<const LEGACY_DEV_ORDER_ENTRY> GroupEntries, LEGACY_GROUP_OPTIONS& Options);
 
 }  // namespace Halvane
