@@ -57,7 +57,8 @@ bool AppendFirmwareRecord(PoolVector<UINT8>& Records) {
   constexpr UINTN ROOM = sizeof(Record.Strings) / 2 - 1;
   const UINT32 Revision = gST->FirmwareRevision;
   UINTN Used = AsciiFormat(Record.Strings, ROOM, "%s", gST->FirmwareVendor) + 1;
-  Used += AsciiFormat(Record.Strings + Used, ROOM, "%s %d.%d", gST->FirmwareVendor, Revision >> 16, Revision & 0xFFFF) + 1;
+  Used +=
+      AsciiFormat(Record.Strings + Used, ROOM, "%s %d.%d", gST->FirmwareVendor, Revision >> 16, Revision & 0xFFFF) + 1;
   return Records.AppendAll(BytesOf(Record).first(Record.Head.Header.Length + Used + 1));
 }
 

@@ -51,7 +51,7 @@ def test_a_key_during_start_up_opens_the_front_page(boot, demo, disk, tmp_path, 
     assert menu_lines(machine) == FRONT_PAGE_LINES and "Booting" not in machine.log
 
     setup.move_to("Device Manager")
-    machine.wait_for_screen("to the Device")
+    machine.wait_for_screen("   Device Manager")  # The help, which is drawn after the highlight.
     assert [background_on_display(machine, row) for row in (7, 10)] == [LIGHT_GREY, BLACK]
     setup.choose("Continue")
     machine.wait_for_serial("From the disk")

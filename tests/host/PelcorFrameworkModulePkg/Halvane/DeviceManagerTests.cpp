@@ -99,8 +99,8 @@ TEST_F(DeviceManager, NetworkDevicesAreListedOnceForEachAddress) {
 
   Choose("Device Manager");
   ExpectMenu({"Devices List", "Network Device List", "Disk", FOOTER}).Press(KEY_ENTER);
-  ExpectMenu({"Network Device List", "MAC:52:54:00:00:AB:01", "MAC:52:54:00:00:AB:02", "MAC:52:54:00:00:AB:02\\0064",
-              FOOTER});
+  ExpectMenu(
+      {"Network Device List", "MAC:52:54:00:00:AB:01", "MAC:52:54:00:00:AB:02", "MAC:52:54:00:00:AB:02\\0064", FOOTER});
   Choose("AB:01").ExpectText("Network Device MAC:52:54:00:00:AB:01 ");
   ExpectMenu({"Network Device", "Protocol", "Card", FOOTER}).Press(KEY_ESC);
   Choose("\\0064");

@@ -39,7 +39,8 @@ struct CONTROLLER {
 class HealthDriver : EFI_DRIVER_HEALTH_PROTOCOL, EFI_COMPONENT_NAME2_PROTOCOL {
  public:
   HealthDriver()
-      : EFI_DRIVER_HEALTH_PROTOCOL{Report, RepairStep}, EFI_COMPONENT_NAME2_PROTOCOL{{NameDriver, NameController, "en-US"}} {
+      : EFI_DRIVER_HEALTH_PROTOCOL{Report, RepairStep},
+        EFI_COMPONENT_NAME2_PROTOCOL{{NameDriver, NameController, "en-US"}} {
     EXPECT_SUCCESS((InstallProtocols<EFI_DRIVER_HEALTH_PROTOCOL, EFI_COMPONENT_NAME2_PROTOCOL>(Handle, this, this)));
   }
 
@@ -77,7 +78,7 @@ class HealthDriver : EFI_DRIVER_HEALTH_PROTOCOL, EFI_COMPONENT_NAME2_PROTOCOL {
   }
 
   static EFI_STATUS RepairStep(EFI_DRIVER_HEALTH_PROTOCOL* This, EFI_HANDLE Controller, EFI_HANDLE Child,
-                         EFI_DRIVER_HEALTH_REPAIR_NOTIFY Notify) {
+                               EFI_DRIVER_HEALTH_REPAIR_NOTIFY Notify) {
     CONTROLLER& Found = *Find(This, Controller, Child);
     RETURN_IF_ERROR(Found.RepairStatus);
     Notify(0, 0);
@@ -154,7 +155,8 @@ TEST_F(DriverHealth, ListsControllersAndChildrenWithAMessageOrElseTheirStatus) {
 
 TEST_F(DriverHealth, AnOverlongEntryIsCut) {
   Driver.Add(std::u16string(1000, u'#'), {FAILED});
-  Open().Check([this] { EXPECT_EQ(std::ranges::count(Console.Text(), '#'), 255 - std::ssize(std::string{"Raid    "})); });
+  Open().Check(
+      [this] { EXPECT_EQ(std::ranges::count(Console.Text(), '#'), 255 - std::ssize(std::string{"Raid    "})); });
   RunSetup();
 }
 

@@ -21,7 +21,8 @@ constexpr UINT64 SECOND = 10'000'000;
 
 TEST_F(FrontPage, OnlyContinueLeavesItAndThenAPendingResetIsDue) {
   SetResetPending();
-  ExpectMenu({"Quarvel 1.0", "Continue", "Select Language <English>", "Boot Manager", "Device Manager", "Boot Maintenance Manager"});
+  ExpectMenu({"Quarvel 1.0", "Continue", "Select Language <English>", "Boot Manager", "Device Manager",
+              "Boot Maintenance Manager"});
   Console.Press(KEY_ESC);
   Choose("Device Manager").ExpectText("Devices List").Press(KEY_ESC);
   Choose("Continue").ExpectText("Press ENTER to reset").Press(KEY_ENTER);
