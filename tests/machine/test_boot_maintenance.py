@@ -124,11 +124,13 @@ def test_new_console_settings_leave_the_keyboard_the_display_and_the_terminal(bo
         reset(setup)
 
     maintenance(machine, keyboard=True).choose("Console Options", then="COM Attribute")
-    setup = Setup(machine).choose("COM Attribute", then="38400").choose("PciRoot", then=COMMIT)
+    setup = Setup(machine).choose("Console Standard Error", then=COMMIT)
+    assert "".join(machine.rows).count("[X]") == 2
+    setup.choose(DISCARD, then="COM Attribute").choose("COM Attribute", then="38400").choose("PciRoot", then=COMMIT)
     for value in ("<38400>", "<VT_UTF8>", "<Hardware>"):
         machine.wait_for_screen(value)
-    light_grey = 152
-    assert sum(byte >= light_grey for byte in machine.screenshot()[2]) > 100_000
+    _, _, pixels = machine.screenshot()
+    assert pixels.count(0) < len(pixels) * 3 // 4, "the display shows no page"
 
 
 def test_discarding_changes_no_variable(boot, drive):

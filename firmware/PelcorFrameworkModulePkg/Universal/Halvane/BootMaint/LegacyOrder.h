@@ -9,7 +9,7 @@ inline constexpr QUESTION_RANGE LEGACY_PAGE_LINKS{BMM_FORM_LEGACY_FLOPPY, 5};
 
 // Each place in a page's order is a question that offers all the page's devices.
 inline constexpr QUESTION_RANGE LEGACY_POSITION_QUESTIONS{
-    BMM_FIELD_QUESTIONS.At(offsetof(BMM_NV_MAP, LegacyFloppyOrder)), LEGACY_PAGE_LINKS.Count* BMM_PAGE_ITEMS};
+    BMM_FIELD_QUESTIONS.At(offsetof(BMM_NV_MAP, LegacyFloppyOrder)), sizeof(LegacyOrder) * LEGACY_PAGE_LINKS.Count};
 
 // Without a legacy BIOS the menus stay empty.
 EFI_STATUS LegacyMenusBuild(BMM_STATE_RECORD& State);

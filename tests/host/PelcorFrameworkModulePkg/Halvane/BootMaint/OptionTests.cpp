@@ -156,10 +156,12 @@ TEST_F(OptionPages, ADriverIsAddedByItsHandleUnderTheLowestFreeNumber) {
   Choose({DISCARD, "PciRoot(0x0)/Pci(0x7,0x0)"});
   Console.ExpectNoText("Thrown away");
   Fill("Input Optional Data", u"verbose");
-  Choose({"Load Option Reconnect", COMMIT});
+  Choose("Load Option Reconnect");
+  // The attempt that is refused leaves an unlisted Driver0003 behind.
+  CommitRefusedThenAccepted(DRIVER_ORDER_VARIABLE, [] { EXPECT_EQ(StoredOrder(DRIVER_ORDER_VARIABLE), (Numbers{0, 2})); });
   Visit();
-  EXPECT_EQ(StoredOrder(DRIVER_ORDER_VARIABLE), (Numbers{0, 2, 3}));
-  EXPECT_EQ(Stored(u"Driver0003"), OptionValue(u"Driver0003", PciPath(7).Value(), 3, TextBytes(u"verbose")));
+  EXPECT_EQ(StoredOrder(DRIVER_ORDER_VARIABLE), (Numbers{0, 2, 4}));
+  EXPECT_EQ(Stored(u"Driver0004"), OptionValue(u"Driver0004", PciPath(7).Value(), 3, TextBytes(u"verbose")));
 }
 
 TEST_F(OptionPages, NoOptionIsAddedWhenEveryNumberIsTaken) {
@@ -177,7 +179,7 @@ TEST_F(OptionPages, NoOptionIsAddedWhenEveryNumberIsTaken) {
   EXPECT_TRUE(StoredOrder(DRIVER_ORDER_VARIABLE).empty());
 }
 
-TEST_F(OptionPages, TheStoreIsReadWholeOrInPartAndOnlyUnderItsOwnName) {
+TEST_F(OptionPages, ARequestWithoutFieldsGetsTheWholeStoreAndAnotherNameNothing) {
   Console.Check([] {
     const FixedDevicePath Path{HARDWARE_VENDOR_DEVICE_PATH{.Guid = SETUP_MAINTENANCE_FORMSET_GUID}};
     const auto* Access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(DeviceAt(TestPath::Of(Path.Get())));
