@@ -15,7 +15,8 @@ DISCARD = "Discard Changes and Exit"
 
 @pytest.fixture
 def drive(disk):
-    return disk({"EFI/tools/hello.efi": FIXTURES / "ReportingLoader.efi", "extra.efi": FIXTURES / "ReportingDriver.efi"})
+    loader, driver = FIXTURES / "ReportingLoader.efi", FIXTURES / "ReportingDriver.efi"
+    return disk({"EFI/tools/hello.efi": loader, "extra.efi": driver})
 
 
 def maintenance(machine, keyboard=False):

@@ -35,21 +35,9 @@ void ExchangeSelection(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role, Ticks&
                   [](MENU_LABEL&, bool& Chosen, BOOLEAN& Tick) { Tick = std::exchange(Chosen, Tick != 0); });
 }
 
-struct TEXT_MODE_SIZE {
-  UINTN Columns = 0;
-  UINTN Rows = 0;
-};
-
-std::optional<TEXT_MODE_SIZE> SizeOfTextMode(UINTN Mode) {
-  TEXT_MODE_SIZE Size;
-  const EFI_STATUS Status = gST->ConOut->QueryMode(gST->ConOut, Mode, &Size.Columns, &Size.Rows);
-  return EFI_ERROR(Status) ? std::nullopt : std::optional{Size};
-}
-
 void ConsoleModeFindCurrent(BMM_STATE_RECORD& State) {
   for (INT32 Mode = 0; Mode < gST->ConOut->Mode->MaxMode; ++Mode) {
-    const std::optional Size = SizeOfTextMode(Mode);
-    if (Size && Size->Columns == PcdSetupTextColumns && Size->Rows == PcdSetupTextRows) {
+    if (TextSizeOf(gST->ConOut, Mode) == EXTENT{PcdSetupTextColumns, PcdSetupTextRows}) {
       State.BmmFakeNvData.ConsoleMode = static_cast<UINT16>(Mode);
       return;
     }
@@ -83,8 +71,8 @@ void ConsoleModePageBuild(BMM_STATE_RECORD& State) {
   const UINT16& Current = State.BmmFakeNvData.ConsoleMode;
   Choices Modes{EFI_IFR_TYPE_NUM_SIZE_16};
   for (INT32 Mode = 0; Mode < gST->ConOut->Mode->MaxMode; ++Mode) {
-    if (const std::optional Size = SizeOfTextMode(Mode)) {
-      Modes.Add(FormattedString(State, u"%d x %d", Size->Columns, Size->Rows), Mode, Mode == Current);
+    if (const EXTENT Size = TextSizeOf(gST->ConOut, Mode); Size != EXTENT{}) {
+      Modes.Add(FormattedString(State, u"%d x %d", Size.Width, Size.Height), Mode, Mode == Current);
     }
   }
   if (HiiOpCodeBufferUsed(Modes.OpCodes.get()) == 0) {
@@ -95,9 +83,9 @@ void ConsoleModePageBuild(BMM_STATE_RECORD& State) {
 }
 
 EFI_STATUS BmmApplyConsoleMode(BMM_STATE_RECORD& State) {
-  if (const std::optional Size = SizeOfTextMode(State.BmmFakeNvData.ConsoleMode)) {
-    PcdSetupTextColumns = static_cast<UINT32>(Size->Columns);
-    PcdSetupTextRows = static_cast<UINT32>(Size->Rows);
+  if (const EXTENT Size = TextSizeOf(gST->ConOut, State.BmmFakeNvData.ConsoleMode); Size != EXTENT{}) {
+    PcdSetupTextColumns = static_cast<UINT32>(Size.Width);
+    PcdSetupTextRows = static_cast<UINT32>(Size.Height);
   }
   return EFI_SUCCESS;
 }

@@ -8,13 +8,6 @@
 namespace Halvane {
 namespace {
 
-struct EXTENT {
-  UINTN Width;
-  UINTN Height;
-
-  bool operator==(const EXTENT&) const = default;
-};
-
 struct CONSOLE_MODE {
   EXTENT Graphics;
   EXTENT Text;
@@ -33,12 +26,6 @@ bool HasResolution(EFI_GRAPHICS_OUTPUT_PROTOCOL* Graphics, UINT32 Mode, EXTENT W
   UINTN InfoSize = 0;
   const EFI_STATUS Status = Graphics->QueryMode(Graphics, Mode, &InfoSize, OutPtr{Info});
   return !EFI_ERROR(Status) && ResolutionOf(*Info) == Wanted;
-}
-
-// Zero for a mode that the console lacks.
-EXTENT TextSizeOf(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Text, INT32 Mode) {
-  EXTENT Size{};
-  return EFI_ERROR(Text->QueryMode(Text, Mode, &Size.Width, &Size.Height)) ? EXTENT{} : Size;
 }
 
 EFI_STATUS SetTextSize(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Text, EXTENT Wanted) {
@@ -67,6 +54,11 @@ void ReconnectTextConsoles() {
 }
 
 }  // namespace
+
+EXTENT TextSizeOf(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Text, INT32 Mode) {
+  EXTENT Size{};
+  return EFI_ERROR(Text->QueryMode(Text, Mode, &Size.Width, &Size.Height)) ? EXTENT{} : Size;
+}
 
 void SaveConsoleModes() {
   if (std::exchange(gConsoleModesSaved, true)) {
