@@ -4,6 +4,7 @@ import re
 
 MENU_COLUMNS = 54
 PROMPT_COLUMNS = 26
+HELP_COLUMN = 57
 MAX_MENU_LINES = 40
 TEXT_DIALOG = "Please type in your data"
 
@@ -43,8 +44,13 @@ class Setup:
             cells = self.machine.screen.buffer[number]
             # The menu is drawn on light grey, and its highlight in the terminal's own colours.
             if cells[78].bg == "white" and any(cells[column].bg == "default" for column in range(MENU_COLUMNS)):
-                return number, text[:MENU_COLUMNS].strip()
+                return None if self._is_drawing_at(number) else (number, text[:MENU_COLUMNS].strip())
         return None
+
+    def _is_drawing_at(self, row):
+        """A line that is half erased, or has lost the highlight of its first row only, is not what the user sees."""
+        cursor = self.machine.screen.cursor
+        return cursor.y in (row - 1, row) and cursor.x < HELP_COLUMN
 
     def move_to(self, text):
         """Moves the highlight down, and round, to the line that begins with the text."""

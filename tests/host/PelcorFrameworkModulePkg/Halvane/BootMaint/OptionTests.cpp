@@ -158,7 +158,9 @@ TEST_F(OptionPages, ADriverIsAddedByItsHandleUnderTheLowestFreeNumber) {
   Fill("Input Optional Data", u"verbose");
   Choose("Load Option Reconnect");
   // The attempt that is refused leaves an unlisted Driver0003 behind.
-  CommitRefusedThenAccepted(DRIVER_ORDER_VARIABLE, [] { EXPECT_EQ(StoredOrder(DRIVER_ORDER_VARIABLE), (Numbers{0, 2})); });
+  CommitRefusedThenAccepted(DRIVER_ORDER_VARIABLE, [] {
+    EXPECT_EQ(StoredOrder(DRIVER_ORDER_VARIABLE), (Numbers{0, 2}));
+  });
   Visit();
   EXPECT_EQ(StoredOrder(DRIVER_ORDER_VARIABLE), (Numbers{0, 2, 4}));
   EXPECT_EQ(Stored(u"Driver0004"), OptionValue(u"Driver0004", PciPath(7).Value(), 3, TextBytes(u"verbose")));
