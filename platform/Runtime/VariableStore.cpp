@@ -1,10 +1,20 @@
 // The format of a variable store.
 #include "Runtime/VariableStore.h"
 
+#include <Guid/GlobalVariable.h>
 #include <Library/ByteReader.h>
+#include <Library/StringLib.h>
 #include <Uefi/RuntimeServices.h>
 
 namespace Runtime {
+namespace {
+
+// Each of these can always have a record of the held size: enough for a dozen consoles, or for a long boot option.
+constexpr const CHAR16* NEEDED_TO_BOOT[] = {CON_IN_VARIABLE, CON_OUT_VARIABLE, ERR_OUT_VARIABLE, BOOT_ORDER_VARIABLE,
+                                            u"Boot0000",     u"Boot0001",      u"Boot0002",      u"Boot0003"};
+constexpr UINTN HELD_SIZE = 1_KiB;
+
+}  // namespace
 
 VariableStore& VariableStore::Open(MutableBytes Memory) {
   auto& Store = *reinterpret_cast<VariableStore*>(Memory.data());
@@ -43,9 +53,22 @@ VARIABLE* VariableStore::Find(Bytes Name, const EFI_GUID& Vendor) {
   return Variable;
 }
 
+// What fits does not depend on the order of the writes, so a saved store can always be restored whole.
+UINTN VariableStore::RoomFor(Bytes Name, const EFI_GUID& Vendor) {
+  UINTN Taken = Used;
+  for (const CHAR16* Needed : NEEDED_TO_BOOT) {
+    const Bytes Other = BytesAt(Needed, StrSize(Needed));
+    if (Vendor != EFI_GLOBAL_VARIABLE_GUID || !BytesEqual(Name, Other)) {
+      const VARIABLE* Variable = Find(Other, EFI_GLOBAL_VARIABLE_GUID);
+      Taken += HELD_SIZE - std::min(HELD_SIZE, Variable != nullptr ? Variable->Size() : 0);
+    }
+  }
+  return Room - std::min<UINTN>(Room, Taken);
+}
+
 EFI_STATUS VariableStore::Add(Bytes Name, const EFI_GUID& Vendor, UINT32 Attributes, Bytes Data) {
   const VARIABLE Variable{Vendor, Attributes, static_cast<UINT32>(Name.size()), static_cast<UINT32>(Data.size())};
-  if (Variable.Size() > Remaining()) {
+  if (Variable.Size() > RoomFor(Name, Vendor)) {
     return EFI_OUT_OF_RESOURCES;
   }
   for (const Bytes Piece : {BytesOf(Variable), Name, Data}) {
@@ -56,7 +79,7 @@ EFI_STATUS VariableStore::Add(Bytes Name, const EFI_GUID& Vendor, UINT32 Attribu
 
 EFI_STATUS VariableStore::Rewrite(VARIABLE& Variable, UINTN Kept, Bytes Data) {
   const UINTN Dropped = Variable.DataSize - Kept;
-  if (Data.size() > Remaining() + Dropped) {
+  if (Data.size() > RoomFor(Variable.Name(), Variable.Vendor) + Dropped) {
     return EFI_OUT_OF_RESOURCES;
   }
   Splice(OffsetOf(Variable) + Variable.Size() - Dropped, Dropped, Data);

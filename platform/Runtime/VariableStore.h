@@ -1,7 +1,8 @@
 // Variables packed one behind the other in a fixed piece of memory.
 //
 // The memory holds no pointer, so it can be found again after a reset or at another address. Variables keep the order
-// in which they were made.
+// in which they were made. A little room is held for those without which the machine has no console or nothing to boot,
+// so that no others can crowd them out.
 #pragma once
 
 #include <Base.h>
@@ -40,7 +41,8 @@ class VariableStore {
   void Remove(VARIABLE& Variable);
 
   [[nodiscard]] UINTN Capacity() const { return Room; }
-  [[nodiscard]] UINTN Remaining() const { return Room - Used; }
+  // By how many bytes a variable can grow. Without a name, any for which no room is held.
+  UINTN RoomFor(Bytes Name = {}, const EFI_GUID& Vendor = ZERO_GUID);
 
  private:
   static constexpr UINT32 SIGNATURE = Signature32("QVar");

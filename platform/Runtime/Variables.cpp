@@ -230,8 +230,9 @@ EFI_STATUS QueryVariableInfo(UINT32 Attributes, UINT64* MaximumStorageSize, UINT
     return EFI_INVALID_PARAMETER;
   }
   RETURN_IF_ERROR(CheckAttributes(Attributes & ~EFI_VARIABLE_APPEND_WRITE));
+  const InterruptGuard Guard;
   *MaximumStorageSize = StoreFor(Attributes).Capacity();
-  *RemainingStorageSize = StoreFor(Attributes).Remaining();
+  *RemainingStorageSize = StoreFor(Attributes).RoomFor();
   *MaximumVariableSize = MAX_VARIABLE_SIZE;
   return EFI_SUCCESS;
 }

@@ -9,6 +9,7 @@ from variables import (
     Variable,
     boot_option_names,
     file_on_disk,
+    filling,
     load_option,
     node,
     numbers,
@@ -18,7 +19,6 @@ from variables import (
 )
 
 CONSOLES = ("ConIn", "ConOut", "ErrOut")
-STRANGER = UUID("5f0c3a9e-7d42-4b86-a1c5-9e63d8b0247f")
 
 
 def run_until(boot, text, *arguments):
@@ -67,6 +67,14 @@ def consoles(value, attributes=7):
 
 ENDLESS_PATH = b"\x01\x01\x00\x00" * 3
 NOWHERE = pci_nodes(0x1E) + END_OF_PATH
+NO_CONSOLE = pci_nodes(1, 1)
+
+
+def crowd(size):
+    """A console variable of nearly that size, which lists a device that is no console over and over."""
+    instance = NO_CONSOLE + node(0x7F, 1, b"")
+    return instance * (size // len(instance) - 1) + NO_CONSOLE + END_OF_PATH
+
 
 HOSTILE_FILES = {
     "cut short": pack_nv_vars(Variable("BootOrder", numbers(1, 2, 3)), *consoles(NOWHERE))[:-9],
@@ -83,7 +91,7 @@ HOSTILE_FILES = {
         Variable("BootNext", b"\x05"),
     ),
     "consoles that do not exist": pack_nv_vars(*consoles(NOWHERE)),
-    "devices that are no consoles": pack_nv_vars(*consoles(pci_nodes(1, 1) + END_OF_PATH)),
+    "devices that are no consoles": pack_nv_vars(*consoles(NO_CONSOLE + END_OF_PATH)),
     "other attributes": pack_nv_vars(
         *consoles(NOWHERE, 3),
         Variable("BootOrder", numbers(0, 5), 3),
@@ -91,9 +99,9 @@ HOSTILE_FILES = {
         Variable("BootCurrent", numbers(9)),
         Variable("ConOutDev", ENDLESS_PATH),
     ),
-    "a store that is full": pack_nv_vars(
-        *(Variable(f"Fill{index}", bytes(30000 >> index // 4), vendor=STRANGER) for index in range(60))
-    ),
+    "a volatile store that is full": pack_nv_vars(*filling(attributes=6)),
+    "consoles that cannot grow": pack_nv_vars(*consoles(crowd(2000)), *filling()),
+    "consoles of the largest size": pack_nv_vars(*consoles(crowd(32750))),
 }
 
 

@@ -6,6 +6,7 @@ from typing import NamedTuple
 from uuid import UUID
 
 GLOBAL = UUID("8be4df61-93ca-11d2-aa0d-00e098032b8c")
+STRANGER = UUID("5f0c3a9e-7d42-4b86-a1c5-9e63d8b0247f")
 NON_VOLATILE = 7
 END_OF_PATH = b"\x7f\xff\x04\x00"
 
@@ -19,6 +20,11 @@ class Variable(NamedTuple):
 
 def ucs2(text):
     return (text + "\0").encode("utf-16-le")
+
+
+def filling(name="Fill{}", attributes=NON_VOLATILE, vendor=STRANGER):
+    """More variables than a store holds, ever smaller, so that no gap is left."""
+    return [Variable(name.format(index), bytes(30000 >> index // 4), attributes, vendor) for index in range(60)]
 
 
 def pack_nv_vars(*variables):

@@ -1,11 +1,10 @@
 // Starts a PCI IDE controller and finds its drives.
 #include "Storage/Ide/Driver.h"
 
-#include <IndustryStandard/Pci.h>
-
 #include <optional>
 
 #include "DriverModel/Driver.h"
+#include "Pci/Config.h"
 #include "Storage/Ide/Drives.h"
 
 namespace Ide {
@@ -18,21 +17,13 @@ constexpr UINT8 BUS_MASTER_CAPABLE = 0x80;
 constexpr UINT32 BUS_MASTER_BAR_OFFSET = PCI_BAR_OFFSET + 4 * sizeof(UINT32);
 
 // A PIIX has a timing word for each channel. Linux passes over a channel whose decoding the firmware left off.
-constexpr UINT16 INTEL_VENDOR_ID = 0x8086;
 constexpr UINT32 PIIX_TIMING_OFFSET = 0x40;
 constexpr UINT32 PIIX_DECODE_BOTH_CHANNELS = 0x8000'8000;
-
-template <typename T>
-T ReadConfig(EFI_PCI_IO_PROTOCOL& Pci, UINT32 Offset) {
-  T Value{};
-  Pci.Pci.Read(&Pci, EfiPciIoWidthUint8, Offset, sizeof(T), &Value);
-  return Value;
-}
 
 class IdeController : public DriverOn<EFI_PCI_IO_PROTOCOL> {
  public:
   static bool Supports(EFI_HANDLE, EFI_PCI_IO_PROTOCOL& Pci, RemainingPath) {
-    const auto Class = ReadConfig<PCI_CLASS_CODE>(Pci, PCI_CLASS_CODE_OFFSET);
+    const PCI_CLASS_CODE Class = ClassOf(Pci);
     return Class.IsKindOf(PCI_CLASS_IDE) &&
            (Class.Interface & (NATIVE_CHANNELS | BUS_MASTER_CAPABLE)) == BUS_MASTER_CAPABLE;
   }

@@ -17,7 +17,6 @@
 #include "PlatformBdsLib/NvVars.h"
 #include "PlatformBdsLib/QemuBootOrder.h"
 #include "PlatformBdsLib/QemuKernel.h"
-#include "PlatformBdsLib/StoreRepair.h"
 
 namespace {
 
@@ -37,7 +36,6 @@ void SettleBootOptions(LIST_NODE& BootOptionList) {
   BdsLibEnumerateBootOptions(BootOptionList);
   SetBootOrderFromQemu(BootOptionList);
   if (EFI_ERROR(BdsLibLoadOptionsFromOrder(BootOptionList, BOOT_ORDER_VARIABLE))) {
-    MakeRoomForABoot();
     BdsLibConnectAll();
     BdsLibEnumerateBootOptions(BootOptionList);
   }

@@ -13,11 +13,9 @@
 #include <Protocol/UsbIo.h>
 
 #include "PlatformBdsLib/Devices.h"
-#include "PlatformBdsLib/StoreRepair.h"
 
 namespace {
 
-constexpr UINT16 INTEL_VENDOR_ID = 0x8086;
 constexpr UINT16 PIIX3_ISA_DEVICE_ID = 0x7000;
 
 constexpr UINT32 COM_PORT_COUNT = 2;
@@ -26,8 +24,19 @@ constexpr MESSAGING_VENDOR_DEVICE_PATH TERMINAL_NODE{.Guid = EFI_PC_ANSI_GUID};
 
 bool mVgaOnly = false;
 
+// A variable that cannot grow any more must not keep out a console that is really there: its oldest entries give way.
 void AddConsole(const CHAR16* ConVarName, const EFI_DEVICE_PATH_PROTOCOL* Path) {
-  BdsLibEditConsoleVariable(ConVarName, Path, nullptr);
+  const auto Add = [&] { return !EFI_ERROR(BdsLibEditConsoleVariable(ConVarName, Path, nullptr)); };
+  if (Path == nullptr || Add()) {
+    return;
+  }
+  const DevicePathPtr Listed = ReadConsoleVariable(ConVarName);
+  for (const EFI_DEVICE_PATH_PROTOCOL* Oldest : InstancesOf(Listed.get())) {
+    BdsLibEditConsoleVariable(ConVarName, nullptr, Oldest);
+    if (Add()) {
+      return;
+    }
+  }
 }
 
 void AddTerminal(const EFI_DEVICE_PATH_PROTOCOL* Path) {
@@ -140,7 +149,6 @@ EFI_STATUS ConnectPlatformConsoles(std::span<const PLATFORM_CONSOLE_ENTRY> Table
   if (ConnectStoredConsoles()) {
     return EFI_SUCCESS;
   }
-  MakeRoomForABoot();
   DetectPciConsoles(/*VgaOnly=*/false);
   std::ranges::for_each(Table, AddTableConsole);
   return BdsLibConnectDefaultConsoles();

@@ -11,7 +11,6 @@
 #include <Protocol/SimpleFileSystem.h>
 
 #include "PlatformBdsLib/Devices.h"
-#include "PlatformBdsLib/StoreRepair.h"
 
 namespace {
 
@@ -46,6 +45,26 @@ EFI_STATUS TryNvVarsFileSystem(EFI_HANDLE Handle, EFI_SIMPLE_FILE_SYSTEM_PROTOCO
                                                   EmuVariablesUpdatedCallback, nullptr, &Registration);
   PcdTokenSet64(PcdVariableSaveEvent, AddressOf(SaveEvent));
   return EFI_SUCCESS;
+}
+
+// A variable can only be rewritten with the attributes that it has, and the file may have given it any.
+void RepairAttributes(const CHAR16* Name) {
+  PoolBuffer Value;
+  UINT32 Attributes = 0;
+  if (!EFI_ERROR(VariableReadAlloc(Name, &EFI_GLOBAL_VARIABLE_GUID, &Value, &Attributes)) &&
+      Attributes != VARIABLE_NV_BS_RT) {
+    VariableDelete(Name);
+    GlobalVariableWrite(Name, VARIABLE_NV_BS_RT, Value.View());
+  }
+}
+
+// Without these there is no console or nothing to boot, so the machine could not even be used to mend its file.
+void KeepEssentialVariablesWritable() {
+  // The file is saved once, at the end.
+  const TplGuard HoldSaves{TPL_CALLBACK};
+  for (const CHAR16* Name : {CON_IN_VARIABLE, CON_OUT_VARIABLE, ERR_OUT_VARIABLE, BOOT_ORDER_VARIABLE}) {
+    RepairAttributes(Name);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ inline constexpr UINT32 PCI_CONFIG_SPACE_SIZE = 256;
 
 // What a function that does not exist reads as.
 inline constexpr UINT16 PCI_NO_VENDOR = 0xFFFF;
+inline constexpr UINT16 INTEL_VENDOR_ID = 0x8086;
 
 struct PCI_CLASS_CODE {
   UINT8 Interface;

@@ -97,7 +97,7 @@ TEST_F(Variables, BadRequestsChangeNothing) {
 TEST_F(Variables, AFullStoreKeepsTheOldValueAndFillsToItsLastByte) {
   Write(u"A", NV, "old");
   for (const CHAR16* Name : {u"1", u"2", u"3", u"4"}) {
-    ASSERT_SUCCESS(Write(Name, NV, std::string(32'000, 'x')));
+    ASSERT_SUCCESS(Write(Name, NV, std::string(30'000, 'x')));
   }
   const std::string Largest(Remaining() + 3, 'y');
   EXPECT_EQ(Write(u"A", NV, Largest + "y"), EFI_OUT_OF_RESOURCES);
@@ -107,6 +107,24 @@ TEST_F(Variables, AFullStoreKeepsTheOldValueAndFillsToItsLastByte) {
 
   RestartVariables();
   EXPECT_EQ(All().size(), 5U);
+}
+
+TEST_F(Variables, AFullStoreHasRoomForEachOfThoseNeededToBootAndTheyTakeNoneFromOthers) {
+  for (const CHAR16* Name : {u"1", u"2", u"3", u"4"}) {
+    ASSERT_SUCCESS(Write(Name, NV, std::string(30'000, 'x')));
+  }
+  const UINT64 Before = Remaining();
+  ASSERT_SUCCESS(Write(u"ErrOut", NV, "1"));
+  EXPECT_EQ(Remaining(), Before);
+
+  for (std::string Greedy = "1"; Write(u"ErrOut", NV, Greedy) == EFI_SUCCESS;) {
+    Greedy += '1';
+  }
+  EXPECT_EQ(Remaining(), 0U);
+  EXPECT_EQ(VariableWrite(u"ConIn", ZERO_GUID, NV, BytesOf(Before)), EFI_OUT_OF_RESOURCES);
+  for (const CHAR16* Name : {u"ConIn", u"ConOut", u"BootOrder", u"Boot0000", u"Boot0003"}) {
+    EXPECT_SUCCESS(Write(Name, NV, std::string(900, 'y')));
+  }
 }
 
 TEST_F(Variables, AResetKeepsASoundStoreAndEmptiesADamagedOne) {

@@ -6,7 +6,6 @@
 
 #include "PlatformBdsLib/BdsPlatform.h"
 #include "PlatformBdsLib/Consoles.h"
-#include "PlatformBdsLib/NvVars.h"
 #include "Storage/Storage.h"
 #include "Support/BootTest.h"
 #include "Support/PciConfigSpace.h"
@@ -52,14 +51,6 @@ class Policy : public BootTest {
     PlatformBdsPolicyBehavior(
         Drivers, Options, nullptr, [](MEMORY_TEST_LEVEL) { return EFI_SUCCESS; },
         [](UINT16 Timeout, bool) { mSetupTimeouts.push_back(Timeout); });
-  }
-
-  static void FillStore() {
-    UINT16 Index = 0;
-    for (const UINTN Size : {500, 1}) {
-      while (!EFI_ERROR(GlobalVariableWrite(OptionName{u"Fill", Index++}, VARIABLE_NV_BS_RT, ByteVector(Size)))) {
-      }
-    }
   }
 
   const TestPath Keyboard = PciPath(1) / AcpiNode(PNP_KEYBOARD);
@@ -127,37 +118,6 @@ TEST_F(Policy, TheFirstWritableDiskKeepsTheVariablesFromThenOn) {
   const UINTN Size = Disks[1].Image.ReadFile("NvVars").value().size();
   Store(u"Later", ByteVector(100));
   EXPECT_GT(Disks[1].Image.ReadFile("NvVars").value().size(), Size + 100);
-}
-
-TEST_F(Policy, AFullStoreLosesAVariableOnlyWhenItCouldNotBoot) {
-  AddDrive(PciPath(1, 1) / ATAPI_DEVICE_PATH{});
-  Store(u"Largest", ByteVector(8_KiB));
-  Store(CON_OUT_VARIABLE, Chosen.Value());
-  Store(CON_IN_VARIABLE, Chosen.Value());
-  Run();
-  FillStore();
-  Run();
-  EXPECT_EQ(Stored(u"Largest").size(), 8_KiB);
-
-  Store(CON_OUT_VARIABLE, {});
-  Run();
-  EXPECT_EQ(AttributesOf(u"Largest"), 0U);
-  EXPECT_EQ(Stored(u"Fill0000").size(), 500U);
-}
-
-// A guest that is always started from the host's kernel never has a "BootOrder".
-TEST_F(Policy, AFullStoreWithoutABootOrderIsLeftAloneUntilAnOptionIsNeeded) {
-  AddDrive(PciPath(1, 1) / ATAPI_DEVICE_PATH{});
-  Store(u"Largest", ByteVector(8_KiB));
-  Store(CON_OUT_VARIABLE, Chosen.Value());
-  Store(CON_IN_VARIABLE, Chosen.Value());
-  FillStore();
-  RestoreNvVarsFromDisks();
-  EXPECT_SUCCESS(ConnectPlatformConsoles({}));
-  EXPECT_EQ(Stored(u"Largest").size(), 8_KiB);
-
-  Run();
-  EXPECT_THAT(BootDescriptions(), ElementsAre("EFI Hard Drive"));
 }
 
 TEST_F(Policy, TheConnectSequenceComesBeforeAllOtherDevices) {
