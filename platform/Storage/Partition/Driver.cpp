@@ -11,10 +11,9 @@ namespace {
 // A part of the medium that was in the parent device when the slice was made.
 class Slice final : public Storage::BlockDevice {
  public:
-  Slice(EFI_BLOCK_IO_PROTOCOL& Whole, const PARTITION& Place, bool ReadOnly)
+  Slice(EFI_BLOCK_IO_PROTOCOL& Whole, const PARTITION& Place)
       : BlockDevice{*Whole.Media}, Whole{Whole}, Start{Place.Start} {
     Medium.LogicalPartition = true;
-    Medium.ReadOnly = Medium.ReadOnly || ReadOnly;
     Medium.LastBlock = Place.Blocks - 1;
   }
 
@@ -39,7 +38,9 @@ class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
 
   EFI_STATUS Start(RemainingPath) {
     NoticeMediaChange();
-    return AddSlices();
+    // A disk with a damaged table stays ours, or the remains of a volume that once filled it could be written to.
+    const EFI_STATUS Status = AddSlices();
+    return Status == EFI_VOLUME_CORRUPTED ? EFI_SUCCESS : Status;
   }
 
   // A new CD is picked up when its drive is next connected.
@@ -74,7 +75,7 @@ class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
     const EFI_STATUS Status = ReadElTorito(Survey);
     RETURN_IF_ERROR(Status == EFI_NOT_FOUND ? ReadMbr(Survey) : Status);
     for (const PARTITION& Place : Survey.Found) {
-      if (!Slices.Append(PoolNew<Slice>(*Parent(), Place, Survey.FromBackup)) || !Slices.back()) {
+      if (!Slices.Append(PoolNew<Slice>(*Parent(), Place)) || !Slices.back()) {
         return EFI_OUT_OF_RESOURCES;
       }
       RETURN_IF_ERROR(AddChild(Place.Node.get(), Slices.back()->Protocol()));

@@ -1,4 +1,4 @@
-// The GUID partition table, with its checksums and its backup in the disk's last block.
+// The GUID partition table, with its checksums. The backup is left to the tools that repair disks.
 #include <Library/ByteReader.h>
 #include <Library/MathLib.h>
 
@@ -36,19 +36,19 @@ struct [[gnu::packed]] GPT_ENTRY {
 static_assert(sizeof(GPT_ENTRY) == 128);
 
 constexpr UINT64 GPT_SIGNATURE = Signature64("EFI PART");
-constexpr EFI_LBA PRIMARY_HEADER_LBA = 1;
+constexpr EFI_LBA HEADER_LBA = 1;
 constexpr UINT64 MAX_ENTRIES_SIZE = 1_MiB;
 constexpr UINT64 ATTRIBUTE_NO_BLOCK_IO = 0x2;
 
-EFI_STATUS ReadHeader(SURVEY& Survey, EFI_LBA Lba, GPT_HEADER& Header) {
-  RETURN_IF_ERROR(Survey.Read(Lba, Header));
-  if (Header.Signature != GPT_SIGNATURE || Header.OwnLba != Lba || Header.HeaderSize < sizeof(Header) ||
+EFI_STATUS ReadHeader(SURVEY& Survey, GPT_HEADER& Header) {
+  RETURN_IF_ERROR(Survey.Read(HEADER_LBA, Header));
+  if (Header.Signature != GPT_SIGNATURE || Header.OwnLba != HEADER_LBA || Header.HeaderSize < sizeof(Header) ||
       Header.HeaderSize > Survey.BlockSize) {
     return EFI_VOLUME_CORRUPTED;
   }
   std::array<UINT8, Storage::MAX_BLOCK_SIZE> Block;
   const MutableBytes Summed{Block.data(), Header.HeaderSize};
-  RETURN_IF_ERROR(Survey.Disk.Read(Lba * Survey.BlockSize, Summed));
+  RETURN_IF_ERROR(Survey.Disk.Read(HEADER_LBA * Survey.BlockSize, Summed));
   UnalignedWrite32(&Summed[offsetof(GPT_HEADER, HeaderCrc)], 0);
   return Crc32(Summed) == Header.HeaderCrc ? EFI_SUCCESS : EFI_VOLUME_CORRUPTED;
 }
@@ -79,9 +79,11 @@ EFI_STATUS AddPartition(SURVEY& Survey, const GPT_HEADER& Header, const GPT_ENTR
                                           .SignatureType = SIGNATURE_TYPE_GUID});
 }
 
-EFI_STATUS ReadTable(SURVEY& Survey, EFI_LBA HeaderLba) {
+}  // namespace
+
+EFI_STATUS ReadGpt(SURVEY& Survey) {
   GPT_HEADER Header;
-  RETURN_IF_ERROR(ReadHeader(Survey, HeaderLba, Header));
+  RETURN_IF_ERROR(ReadHeader(Survey, Header));
   PoolVector<UINT8> Entries;
   RETURN_IF_ERROR(ReadEntries(Survey, Header, Entries));
   ByteReader Reader{Entries};
@@ -92,18 +94,6 @@ EFI_STATUS ReadTable(SURVEY& Survey, EFI_LBA HeaderLba) {
     }
   }
   return EFI_SUCCESS;
-}
-
-}  // namespace
-
-EFI_STATUS ReadGpt(SURVEY& Survey) {
-  const EFI_STATUS Status = ReadTable(Survey, PRIMARY_HEADER_LBA);
-  if (Status != EFI_VOLUME_CORRUPTED) {
-    return Status;
-  }
-  Survey.Found.Truncate(0);
-  Survey.FromBackup = true;
-  return ReadTable(Survey, Survey.Blocks - 1);
 }
 
 }  // namespace Partition

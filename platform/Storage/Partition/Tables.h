@@ -35,7 +35,6 @@ struct SURVEY {
   const UINT64 Blocks;
   Storage::DiskCache Disk;
   PoolVector<PARTITION> Found;
-  bool FromBackup = false;  // The table proper is damaged.
 
  private:
   EFI_STATUS Add(PARTITION Partition);

@@ -2,6 +2,7 @@
 #include <Library/MathLib.h>
 #include <Library/ProtocolLib.h>
 
+#include "Storage/Fat/Format.h"
 #include "Support/StorageTest.h"
 
 namespace {
@@ -22,9 +23,11 @@ void PutMbrEntry(const DiskImage& Image, UINT64 Lba, UINT64 Index, UINT8 Type, U
   Image.Patch(Lba * BLOCK + 510, UINT16{0xAA55});
 }
 
-// A volume of 4096 blocks in the second primary partition, and one in each of two logical partitions.
+// A volume of 4096 blocks in the second primary partition, and one in each of two logical partitions. The disk was
+// formatted whole before it was partitioned.
 DiskImage MbrDisk() {
   DiskImage Image{8_MiB};
+  Image.Write(0, DiskImage::Fat().Read(0, offsetof(Fat::BOOT_SECTOR, TableSectors)));
   Image.Patch(440, UINT32{0x1234'5678});
   PutMbrEntry(Image, 0, 1, 0x01, 63, 4096);
   PutMbrEntry(Image, 0, 2, 0x0F, 5000, 10'000);
@@ -113,7 +116,7 @@ TEST_F(Partitions, AGptPartitionConnectsOneNodeAtATimeAndTakesWrites) {
   EXPECT_EQ(Disk.UnflushedWrites, 0U);
 }
 
-TEST_F(Partitions, ADamagedGptIsReadFromItsBackupAndNeverWrittenTo) {
+TEST_F(Partitions, ADamagedGptGivesNone) {
   const DiskImage Sound = DiskImage::Gpt(DiskImage::Fat({{"FILE", "data"}}));
   const auto Reseal = [](const DiskImage& Image) {
     const auto CrcOf = [&](UINT64 Offset, UINT64 Size) {
@@ -142,13 +145,8 @@ TEST_F(Partitions, ADamagedGptIsReadFromItsBackupAndNeverWrittenTo) {
       Reseal(Disk.Image);
     }
     Disk.Connect();
-    EXPECT_EQ(ReadFile(Disk.FileSystem(), u"FILE"), "data");
-    EXPECT_EQ(WriteFile(Disk.FileSystem(), u"NEW", "x"), EFI_WRITE_PROTECTED);
-
-    Disk.Disconnect();
-    Disk.Image.Patch(Sound.Size() - BLOCK + 56, UINT32{1});
-    Disk.Connect();
     EXPECT_EQ(Disk.FileSystem(), nullptr);
+    EXPECT_EQ(Disk.Writes, 0U);
   }
 }
 
