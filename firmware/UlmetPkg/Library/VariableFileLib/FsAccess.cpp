@@ -1,4 +1,5 @@
 // Loads the non-volatile variables from the NvVars file, and saves them to it.
+#include <Library/ByteReader.h>
 #include <Library/DebugLib.h>
 #include <Library/FileHandleLib.h>
 #include <Library/SerializeVariablesLib.h>
@@ -50,6 +51,18 @@ EFI_STATUS TruncateFileToZero(EFI_FILE_PROTOCOL* File) {
     return EFI_INVALID_PARAMETER;
   }
   return std::exchange(Info->FileSize, 0) == 0 ? EFI_SUCCESS : FileInfoSet(File, Info.get());
+}
+
+// Only a file that outgrows its space has the volume count what is free.
+bool LacksRoom(EFI_FILE_PROTOCOL* File, UINTN Size) {
+  const PoolPtr<EFI_FILE_INFO> Info = RegularFileInfo(File);
+  if (!Info || Info->FileSize == 0 || Size <= Info->PhysicalSize) {
+    return false;
+  }
+  PoolBuffer Volume;
+  Volume.Fill([&](UINTN* Room, void* Buffer) { return File->GetInfo(File, &EFI_FILE_SYSTEM_INFO::Guid, Room, Buffer); });
+  const auto FreeSpace = ReadAt<UINT64>(Volume.View(), offsetof(EFI_FILE_SYSTEM_INFO, FreeSpace));
+  return FreeSpace && *FreeSpace < Size - Info->PhysicalSize;
 }
 
 PoolPtr<void> ReadWholeFile(EFI_FILE_PROTOCOL* File, UINTN Size) {
@@ -116,6 +129,10 @@ EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
   if (const EFI_STATUS Status = OpenNvVarsFile(FsHandle, false, File); EFI_ERROR(Status)) {
     DEBUG(ERRLVL_INFO, "FsAccess: Unable to open file to saved NV Variables\n");
     return Status;
+  }
+  // The variables of the last save are better than none.
+  if (LacksRoom(File.get(), Contents.Size())) {
+    return EFI_VOLUME_FULL;
   }
   RETURN_IF_ERROR(TruncateFileToZero(File.get()));
   UINTN Size = Contents.Size();
