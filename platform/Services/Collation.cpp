@@ -2,26 +2,15 @@
 #include <Library/ProtocolLib.h>
 #include <Protocol/UnicodeCollation.h>
 
+#include "Services/Latin1.h"
 #include "Services/Services.h"
 
 namespace Services {
 namespace {
 
 using COLLATION = EFI_UNICODE_COLLATION_PROTOCOL;
-
-constexpr int CASE_DISTANCE = u'a' - u'A';
-
-constexpr bool IsCapital(int Char) {
-  return (Char >= u'A' && Char <= u'Z') || (Char >= u'À' && Char <= u'Þ' && Char != u'×');
-}
-
-constexpr CHAR16 ToUpper(CHAR16 Char) {
-  return IsCapital(Char - CASE_DISTANCE) ? Char - CASE_DISTANCE : Char;
-}
-
-constexpr CHAR16 ToLower(CHAR16 Char) {
-  return IsCapital(Char) ? Char + CASE_DISTANCE : Char;
-}
+using Latin1::ToLower;
+using Latin1::ToUpper;
 
 template <CHAR16 (*Map)(CHAR16)>
 void Convert(COLLATION* /*This*/, CHAR16* String) {

@@ -5,6 +5,8 @@
 
 namespace Storage {
 
+inline constexpr UINT32 CD_BLOCK_SIZE = 2048;
+
 class BlockDevice : public EFI_BLOCK_IO_PROTOCOL {
  public:
   BlockDevice(const BlockDevice&) = delete;

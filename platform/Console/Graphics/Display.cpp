@@ -1,15 +1,15 @@
 // Graphics output on QEMU's standard VGA, whose modes are set through two ports of their own.
-#include <IndustryStandard/Pci.h>
 #include <Library/IoLib.h>
-#include <Protocol/PciIo.h>
 
 #include "Console/Console.h"
 #include "Console/Graphics/FrameBuffer.h"
 #include "DriverModel/Driver.h"
+#include "Pci/Config.h"
 
 namespace Console {
 namespace {
 
+// QEMU's displays of other classes have these too, but not the ports.
 constexpr UINT32 STANDARD_VGA_IDS = 0x1111'1234;
 
 constexpr UINT16 MODE_INDEX_PORT = 0x1CE;
@@ -30,12 +30,6 @@ constexpr RESOLUTION RESOLUTIONS[] = {{800, 600}, {640, 480}, {1024, 768}, {1280
 
 // ACPI's address of the first VGA monitor, which the firmware can detect.
 constexpr FixedDevicePath MONITOR{ACPI_ADR_DEVICE_PATH{.ADR = 0x8001'0100}};
-
-UINT32 ConfigRead(EFI_PCI_IO_PROTOCOL& PciIo, UINT32 Offset) {
-  UINT32 Value = 0;
-  PciIo.Pci.Read(&PciIo, EfiPciIoWidthUint32, Offset, 1, &Value);
-  return Value;
-}
 
 void ModeWrite(MODE_REGISTER Register, UINT16 Value) {
   PortWrite16(MODE_INDEX_PORT, Register);
@@ -58,11 +52,11 @@ void Unblank() {
 class Display final : public DriverOn<EFI_PCI_IO_PROTOCOL>, FrameBuffer {
  public:
   static bool Supports(EFI_HANDLE /*Controller*/, EFI_PCI_IO_PROTOCOL& PciIo, RemainingPath /*Remaining*/) {
-    return ConfigRead(PciIo, PCI_VENDOR_ID_OFFSET) == STANDARD_VGA_IDS;
+    return ReadConfig<UINT32>(PciIo, PCI_VENDOR_ID_OFFSET) == STANDARD_VGA_IDS && ClassOf(PciIo) == PCI_CLASS_VGA;
   }
 
   EFI_STATUS Start(RemainingPath /*Remaining*/) {
-    const UINT32 Memory = ConfigRead(*Parent(), PCI_BAR_OFFSET) & ~PCI_BAR_MEMORY_FLAGS;
+    const UINT32 Memory = ReadConfig<UINT32>(*Parent(), PCI_BAR_OFFSET) & ~PCI_BAR_MEMORY_FLAGS;
     if (Memory == 0) {
       return EFI_OUT_OF_RESOURCES;
     }

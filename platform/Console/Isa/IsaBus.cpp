@@ -1,12 +1,11 @@
 // Makes a child of the ISA bridge for each legacy device that answers at its customary ports.
-#include <IndustryStandard/Pci.h>
 #include <IndustryStandard/Uart16550.h>
 #include <Library/IoLib.h>
-#include <Protocol/PciIo.h>
 
 #include "Console/Console.h"
 #include "Console/Isa/IsaDevice.h"
 #include "DriverModel/Driver.h"
+#include "Pci/Config.h"
 
 namespace Console {
 namespace {
@@ -24,9 +23,7 @@ bool IsPresent(const ISA_DEVICE_PROTOCOL& Device) {
 class IsaBus : public DriverOn<EFI_PCI_IO_PROTOCOL> {
  public:
   static bool Supports(EFI_HANDLE /*Controller*/, EFI_PCI_IO_PROTOCOL& PciIo, RemainingPath /*Remaining*/) {
-    PCI_CLASS_CODE Class{};
-    PciIo.Pci.Read(&PciIo, EfiPciIoWidthUint8, PCI_CLASS_CODE_OFFSET, sizeof(Class), &Class);
-    return Class.IsKindOf(PCI_CLASS_ISA_BRIDGE);
+    return ClassOf(PciIo).IsKindOf(PCI_CLASS_ISA_BRIDGE);
   }
 
   EFI_STATUS Start(RemainingPath Remaining) { return Resume(Remaining); }

@@ -3,24 +3,16 @@
 
 #include <algorithm>
 
+#include "Services/Latin1.h"
+
 namespace Fat {
 namespace {
 
-constexpr CHAR16 CASE_DISTANCE = u'a' - u'A';
+using Latin1::ToLower;
+using Latin1::ToUpper;
+
 constexpr NameView NEVER_ALLOWED = u"\"*/:<>?\\|";
 constexpr NameView ONLY_IN_LONG_NAMES = u"+,;=[]";
-
-bool IsLower(CHAR16 Character) {
-  return (Character >= u'a' && Character <= u'z') || (Character >= u'à' && Character <= u'þ' && Character != u'÷');
-}
-
-CHAR16 ToUpper(CHAR16 Character) {
-  return IsLower(Character) ? Character - CASE_DISTANCE : Character;
-}
-
-CHAR16 ToLower(CHAR16 Character) {
-  return IsLower(Character + CASE_DISTANCE) ? Character + CASE_DISTANCE : Character;
-}
 
 // Copies a blank-padded field without its padding, and returns the end of the copy.
 CHAR16* Unpad(Bytes Field, bool Lower, CHAR16* Text) {

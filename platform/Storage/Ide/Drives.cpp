@@ -7,7 +7,8 @@ namespace Ide {
 namespace {
 
 constexpr UINT32 SECTOR_SIZE = 512;
-constexpr UINT32 CD_BLOCK_SIZE = 2048;
+using Storage::CD_BLOCK_SIZE;
+
 
 // Words of a disk's identity
 constexpr UINTN CAPABILITIES_WORD = 49;

@@ -1,10 +1,12 @@
 // El Torito: the boot images that the catalogue of an ISO 9660 disc lists.
+#include "Storage/BlockDevice.h"
 #include "Storage/Partition/Tables.h"
 
 namespace Partition {
 namespace {
 
-constexpr UINT32 CD_BLOCK_SIZE = 2048;
+using Storage::CD_BLOCK_SIZE;
+
 constexpr EFI_LBA BOOT_RECORD_LBA = 17;
 constexpr UINT32 IMAGE_SECTOR_SIZE = 512;
 

@@ -1,7 +1,6 @@
 #include <Library/PciLib.h>
 #include <Protocol/PciIo.h>
 
-#include "Host/Machine.h"
 #include "Platform/Console/Chipset.h"
 
 namespace {
@@ -39,18 +38,12 @@ TEST_F(PciBus, ABarWithoutRoomKeepsItsDecodingOffThoughEnablingSucceeds) {
   }
 }
 
-TEST_F(PciBus, AccessesStayInsideTheirBar) {
-  AddFunction(3, 0, PCI_CLASS_IDE, {0xFFFF'FFF1});
-  Host::gMachine.AttachPorts(0xC000, 16, [](UINT16 Port, UINTN) { return Port; }, {});
-  EFI_PCI_IO_PROTOCOL* PciIo = Open(3, 0);
-  std::array<UINT16, 2> Words{};
-
-  EXPECT_SUCCESS(PciIo->Io.Read(PciIo, EfiPciIoWidthUint16, 0, 12, 2, Words.data()));
-  EXPECT_THAT(Words, testing::ElementsAre(0xC00C, 0xC00E));
-  EXPECT_SUCCESS(PciIo->Io.Read(PciIo, EfiPciIoWidthFifoUint16, 0, 14, 2, Words.data()));
-  EXPECT_THAT(Words, testing::Each(0xC00E));
-  EXPECT_EQ(PciIo->Io.Read(PciIo, EfiPciIoWidthUint16, 0, 14, 2, Words.data()), EFI_UNSUPPORTED);
-  EXPECT_EQ(PciIo->Mem.Read(PciIo, EfiPciIoWidthUint16, 0, 0, 1, Words.data()), EFI_UNSUPPORTED);
+TEST_F(PciBus, AccessesStayInsideTheConfigurationSpace) {
+  EFI_PCI_IO_PROTOCOL* PciIo = Open(1, 0);
+  std::array<UINT16, 2> Words{0x1122, 0x3344};
+  EXPECT_SUCCESS(PciIo->Pci.Write(PciIo, EfiPciIoWidthUint16, 252, 2, Words.data()));
+  EXPECT_SUCCESS(PciIo->Pci.Read(PciIo, EfiPciIoWidthUint8, 253, 3, Words.data()));
+  EXPECT_THAT(Words, testing::ElementsAre(0x4411, 0x3333));
   EXPECT_EQ(PciIo->Pci.Read(PciIo, EfiPciIoWidthUint16, 254, 2, Words.data()), EFI_UNSUPPORTED);
 }
 
