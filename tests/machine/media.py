@@ -4,6 +4,7 @@ Files are given as {name: contents}, where the contents are bytes, text or the P
 """
 
 import os
+import re
 import subprocess
 from pathlib import Path
 
@@ -68,12 +69,21 @@ class Disk:
     def read(self, name):
         return tool("mtype", "-i", self._volume, f"::{name}")
 
-    def arguments(self, index=0, bootindex=None):
-        """For QEMU: as IDE drive 0 to 3. The machine then has no CD drive unless it is given one."""
+    def fill(self):
+        """Takes all the space that is left, with one file."""
+        free = re.search(rb"([\d ]+) bytes free", tool("mdir", "-i", self._volume, "::")).group(1)
+        self.write({"FILLER": bytes(int(free.replace(b" ", b"")))})
+
+    def arguments(self, index=0, bootindex=None, options=None):
+        """For QEMU: as IDE drive 0 to 3. The machine then has no CD drive unless it is given one.
+
+        `options` replace those that name the drive's file and format.
+        """
         name = f"disk{index}"
         device = f"ide-hd,drive={name},bus=ide.{index // 2},unit={index % 2}"
         device += "" if bootindex is None else f",bootindex={bootindex}"
-        return "-drive", f"file={self.path},format=raw,if=none,id={name}", "-device", device
+        options = options or f"file={self.path},format=raw"
+        return "-drive", f"{options},if=none,id={name}", "-device", device
 
 
 def make_cd(path, files):

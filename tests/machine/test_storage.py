@@ -48,6 +48,17 @@ def test_a_file_is_copied_on_each_kind_of_fat(boot, tmp_path, bits, mebibytes, s
         assert tool("mtype", "-i", image, f"::{name}") == data
 
 
+@pytest.mark.parametrize("bits, mebibytes", [(12, 4), (16, 16), (32, 34)])
+def test_a_full_volume_refuses_a_copy_and_stays_sound(boot, tmp_path, bits, mebibytes):
+    data = random.Random(bits).randbytes(mebibytes * MIB * 2 // 5)
+    image = make_volume(tmp_path / "disk.img", bits, mebibytes, data)
+
+    _, copies = next_report(boot(*drive(image, 0), flash=FLASH))
+    assert [status for _, status in copies] == ["Success", "Volume Full"]
+    tool("fsck.fat", "-n", image)
+    assert [tool("mtype", "-i", image, f"::{name}") for name in ("input.bin", *COPIES)] == [data, data, b""]
+
+
 def test_a_gpt_partition_beyond_32_bit_block_numbers(boot, tmp_path):
     data = random.Random(1).randbytes(100_000)
     volume = make_volume(tmp_path / "volume.img", 12, 4, data)

@@ -9,7 +9,6 @@ namespace {
 constexpr UINT32 SECTOR_SIZE = 512;
 using Storage::CD_BLOCK_SIZE;
 
-
 // Words of a disk's identity
 constexpr UINTN CAPABILITIES_WORD = 49;
 constexpr UINTN COMMAND_SETS_WORD = 83;

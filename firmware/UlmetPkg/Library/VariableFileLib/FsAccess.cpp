@@ -60,7 +60,8 @@ bool LacksRoom(EFI_FILE_PROTOCOL* File, UINTN Size) {
     return false;
   }
   PoolBuffer Volume;
-  Volume.Fill([&](UINTN* Room, void* Buffer) { return File->GetInfo(File, &EFI_FILE_SYSTEM_INFO::Guid, Room, Buffer); });
+  Volume.Fill(
+      [&](UINTN* Room, void* Buffer) { return File->GetInfo(File, &EFI_FILE_SYSTEM_INFO::Guid, Room, Buffer); });
   const auto FreeSpace = ReadAt<UINT64>(Volume.View(), offsetof(EFI_FILE_SYSTEM_INFO, FreeSpace));
   return FreeSpace && *FreeSpace < Size - Info->PhysicalSize;
 }

@@ -1,0 +1,110 @@
+"""Power cuts, and machines that lack something: each start ends in a boot or the front page."""
+
+import struct
+
+import pytest
+
+from machine import FIXTURES
+from media import DEFAULT_LOADER, MIB
+from setup_pages import Setup
+from variables import GLOBAL, STRANGER, Variable, filling, pack_nv_vars, saved_variables
+
+SECTOR = 512
+FILES = {DEFAULT_LOADER: FIXTURES / "ReportingLoader.efi", "bystander": bytes(range(256)) * 9}
+
+
+def assert_boots(machine):
+    machine.wait_for_log("Started \\EFI")
+    machine.close()
+
+
+def assert_boots_and_shows_the_front_page(machine, keyboard=False):
+    """The loader returns, which leads to the front page. That has to follow a key."""
+    machine.wait_for_log("Started \\EFI")
+    Setup(machine, keyboard).wait_for_front_page().move_to("Boot Manager")
+    machine.close()
+
+
+def saves_in(log):
+    """Reads the log of QEMU's blklogwrites. Yields the (offset, data) of the writes before each flush."""
+    flush = 1
+    with log.open("rb") as entries:
+        entries.seek(SECTOR)
+        writes = []
+        while header := entries.read(SECTOR):
+            sector, count, flags = struct.unpack_from("<QQQ", header)
+            if count:
+                writes.append((sector * SECTOR, entries.read(count * SECTOR)))
+            if flags & flush and writes:
+                yield writes
+                writes = []
+
+
+def test_the_start_after_a_power_cut_at_any_write_of_a_save_boots(boot, disk, tmp_path):
+    victim, log = disk(FILES), tmp_path / "writes.log"
+    recorded = disk(copy_of=victim.path)
+    log.touch()
+    options = f"driver=blklogwrites,file.filename={recorded.path},log.filename={log}"
+    assert_boots(boot(*recorded.arguments(options=options)))
+
+    creating, replacing, *_ = saves_in(log)
+    for offset, data in creating + replacing:
+        with victim.path.open("r+b") as image:
+            image.seek(offset)
+            image.write(data)
+        restarted = disk(copy_of=victim.path)
+        assert_boots(boot(*restarted.arguments()))
+        assert restarted.read("bystander") == FILES["bystander"]
+        assert "BootOrder" in saved_variables(restarted)
+
+
+def test_a_disk_that_refuses_every_write(boot, disk):
+    """QEMU has no read-only IDE disk, so this one reports an error instead."""
+    drive = disk(FILES)
+    refusal = "file.inject-error.0.event=write_aio,file.inject-error.0.iotype=write,werror=report"
+    machine = boot(*drive.arguments(options=f"file=blkdebug::{drive.path},format=raw,{refusal}"))
+    assert_boots_and_shows_the_front_page(machine)
+    assert "Saved NV Variables" not in machine.log
+
+
+@pytest.mark.parametrize("saved", [{}, {"Note": Variable("Note", bytes(470), vendor=STRANGER)}], ids=["new", "kept"])
+def test_a_full_disk_keeps_what_was_saved(boot, disk, saved):
+    drive = disk({**FILES, "NvVars": pack_nv_vars(*saved.values())} if saved else FILES)
+    drive.fill()
+    assert_boots_and_shows_the_front_page(boot(*drive.arguments()))
+    assert saved_variables(drive) == saved
+
+
+def test_a_full_variable_store_boots_and_loses_nothing(boot, disk):
+    drive = disk({**FILES, "NvVars": pack_nv_vars(*filling())})
+    assert_boots_and_shows_the_front_page(boot(*drive.arguments()))
+    saved = saved_variables(drive)
+    assert {"Fill0", "ConIn", "BootOrder"} <= saved.keys()
+    assert_boots_and_shows_the_front_page(boot(*drive.arguments()))
+    assert saved_variables(drive) == saved
+
+
+def test_a_store_without_room_for_a_boot_option_leads_to_the_front_page(boot, disk):
+    drive = disk({**FILES, "NvVars": pack_nv_vars(*filling("Boot{:04X}", vendor=GLOBAL))})
+    Setup(boot(*drive.arguments())).wait_for_front_page().move_to("Boot Manager")
+
+
+def test_no_display(boot, disk):
+    assert_boots_and_shows_the_front_page(boot("-vga", "none", *disk(FILES).arguments()))
+
+
+@pytest.mark.parametrize("display", ["std", "none"])
+def test_no_serial_port(boot, disk, display):
+    """Enter on the front page's first line goes on with the boot."""
+    machine = boot("-vga", display, *disk(FILES).arguments(), serial=False)
+    machine.wait_for_log("Started \\EFI")
+    machine.press_on_keyboard("enter")
+    assert_boots(machine)
+
+
+@pytest.mark.parametrize("mebibytes, ram_disk_size", [(32, 0), (128, 100 * MIB)], ids=["kernel", "RAM disk"])
+def test_a_kernel_too_large_for_the_guest(boot, demo, disk, tmp_path, mebibytes, ram_disk_size):
+    with (tmp_path / "initrd").open("wb") as ram_disk:
+        ram_disk.truncate(ram_disk_size)
+    arguments = "-kernel", demo.kernel, "-initrd", tmp_path / "initrd", *disk(FILES).arguments()
+    assert_boots_and_shows_the_front_page(boot(*arguments, memory=mebibytes))
