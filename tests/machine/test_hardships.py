@@ -25,7 +25,7 @@ def assert_boots_and_shows_the_front_page(machine, keyboard=False):
     machine.close()
 
 
-def saves_in(log):
+def flushed_writes(log):
     """Reads the log of QEMU's blklogwrites. Yields the (offset, data) of the writes before each flush."""
     flush = 1
     with log.open("rb") as entries:
@@ -47,8 +47,8 @@ def test_the_start_after_a_power_cut_at_any_write_of_a_save_boots(boot, disk, tm
     options = f"driver=blklogwrites,file.filename={recorded.path},log.filename={log}"
     assert_boots(boot(*recorded.arguments(options=options)))
 
-    creating, replacing, *_ = saves_in(log)
-    for offset, data in creating + replacing:
+    creating, writing, replacing, *_ = flushed_writes(log)
+    for offset, data in creating + writing + replacing:
         with victim.path.open("r+b") as image:
             image.seek(offset)
             image.write(data)
