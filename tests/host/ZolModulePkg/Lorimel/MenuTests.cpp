@@ -130,14 +130,36 @@ TEST_F(MenuTest, ValuesWithoutAnOptionAreRepairedOnce) {
   EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(1, 1, 2, 0));
 }
 
-TEST_F(MenuTest, ValuesBeyondRepairAreShownWithoutText) {
+TEST_F(MenuTest, ValuesBeyondRepairAreReportedOnceAndShownWithoutText) {
   Driver.Data = {1, 9};
-  for (const char* Prompt : {"All hidden", "Too wide", "No room"}) {
+  Console.ExpectText("value mismatch").Press(KEY_ENTER).ExpectText("value mismatch").Press(KEY_ENTER);
+  for (const char* Prompt : {"All hidden", "Too wide"}) {
     Choose(Prompt).ExpectNoText("<Item").ExpectNoText("value mismatch");
   }
+  MoveTo("No room").ExpectNoText("Configuration changed").Press(KEY_ENTER).ExpectText("value mismatch");
   ShowForm({OneOf(Named(u"All hidden", At(1, 1, 0)), U8, SuppressIf(EFI_IFR_TRUE_OP, Items(2))),
             OrderedList(Named(u"Too wide", At(2, 1, 1)), 2, 0, {Items(1), Option(0, U16, 0x107)}),
             OrderedList(Named(u"No room", At(3, 1, 3)), 0, 0, Items(2))});
+}
+
+TEST_F(MenuTest, StepsBelowTheMinimumAreShownButNotStored) {
+  Console.Press(KEY_PLUS).ExpectText("[2]").ExpectText("!!").Press(KEY_ESC).ExpectText("[0]");
+  Console.Type(u"+++").ExpectText("[6]").ExpectNoText("!!").ExpectText("Configuration changed");
+  ShowForm(Numeric(At(1, 1, 0), EFI_IFR_DISPLAY_UINT_DEC, {5, 9, 2}));
+}
+
+TEST_F(MenuTest, SuppressedPartsOfADateOrTimeAreBlank) {
+  Driver.Data = {0xE8, 0x07, 2, 29, 6, 30, 45};
+  Console.ExpectText("[  /29/    ]").ExpectText("[06:  :45]");
+  ShowForm({Date(At(1, 1, 0), EFI_QF_DATE_MONTH_SUPPRESS | EFI_QF_DATE_YEAR_SUPPRESS),
+            Time(At(2, 1, 4), QF_TIME_MINUTE_SUPPRESS)});
+}
+
+TEST_F(MenuTest, ACancelledListPutsItsOptionsLastInTheirStoredOrder) {
+  Driver.Data = {2, 1};
+  Console.Press({KEY_ENTER, KEY_MINUS, KEY_ESC, KEY_F9, KEY_F10});
+  ShowForm(OrderedList(At(1, 1, 0), 2, 0, Items(3)));
+  EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(3, 2));
 }
 
 TEST_F(MenuTest, AListThatRepeatsAValueIsPickedFromWithoutTheRepeats) {
@@ -175,6 +197,18 @@ TEST_F(MenuTest, ATallOptionAloneKeepsTheHighlight) {
   ShowForm(OrderedList(At(1, 1, 0), 16, 0, Items(16)));
 }
 
+TEST_F(MenuTest, ACancelledDialogLeavesAScrolledPageAsItWas) {
+  Console.Press(KEY_DOWN).ExpectNoText("<Item 1>").Press({KEY_ENTER, KEY_ESC}).ExpectNoText("<Item 1>");
+  ExpectHighlight("Number", 18);
+  ShowForm({OrderedList(At(1, 1, 0), 15, 0, Items(15)), AnyNumber(Named(u"Number", At(2)))});
+}
+
+TEST_F(MenuTest, PageDownStaysOnALastPageWithNothingToSelect) {
+  Console.Press({KEY_PAGE_DOWN, KEY_UP, KEY_PAGE_DOWN}).ExpectNoText("Action");
+  ShowForm({OrderedList(At(1, 1, 0), 13, 0, Items(13)), Action(Named(u"Action", At(2))), Subtitle(0), Subtitle(0),
+            Subtitle(0)});
+}
+
 TEST_F(MenuTest, AnEmptyFormAnswersOnlyEscAndSurvivesCancellingIt) {
   Console.Press(KEY_SPACE).Press({KEY_ENTER, KEY_PLUS, KEY_DOWN, KEY_F10, KEY_ESC, KEY_ESC});
   Console.ExpectNoText("Changes have not saved").Press({CharKey(u'x'), KEY_ESC}).Type(u"n");
@@ -207,6 +241,26 @@ TEST_F(MenuTest, AHotKeyCanExitThroughTheExitHandler) {
   EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
 }
 
+TEST_F(MenuTest, AtFormScopeHotKeysAndEscConcernTheShownFormOnly) {
+  const EFI_INPUT_KEY Undo = ScanKey(SCAN_F2);
+  const EFI_INPUT_KEY Back = ScanKey(SCAN_F3);
+  Control->SetSettingScope(SCOPE_FORM);
+  Control->RegisterBrowserHotKey(&Undo, KEY_ACTION_DISCARD, 0, u"F2=Undo");
+  Control->RegisterBrowserHotKey(&Back, KEY_ACTION_EXIT, 0, u"F3=Back");
+  Driver.Install(SetupFormSet({Driver.BufferStore(1, 2),
+                               Form(1, 0, {CheckBox(Named(u"Outer", At(1, 1, 0))), Goto(Named(u"On", At(2)), 2)}),
+                               Form(2, 0, Numeric(At(3, 1, 1), EFI_IFR_DISPLAY_UINT_DEC, {0, 9, 1}, Default(U8, 5)))}));
+
+  Console.Press(KEY_SPACE);
+  Choose("On").Press(KEY_F9).ExpectText("[5]").Press(Undo).ExpectText("[0]").Press({KEY_PLUS, KEY_F10});
+  Console.Check([&] { EXPECT_THAT(Driver.Data, ElementsAre(0, 1)); });
+  Console.Press({KEY_PLUS, KEY_ESC}).ExpectText("Changes have not saved").Press({KEY_ESC, Back});
+  ExpectValue("Outer", "[X]").Press(KEY_ENTER).ExpectText("[1]").Press({KEY_ESC, KEY_ESC}).Type(u"y");
+  EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+  EXPECT_THAT(Driver.Data, ElementsAre(1, 1));
+  EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_NONE);
+}
+
 TEST_F(MenuTest, ChangesLeftAtSystemScopeAreAskedAboutByTheReminder) {
   Control->SetSettingScope(SCOPE_SYSTEM);
   Console.Press({KEY_SPACE, KEY_ESC});
@@ -226,6 +280,42 @@ TEST_F(MenuTest, ALinkToAMissingFormTellsTheDriverAndEndsTheBrowser) {
             EFI_NOT_FOUND);
   EXPECT_THAT(TakeEvents(), ElementsAre("FORM_OPEN 1", "FORM_OPEN 2", "CHANGING 1 = 1", "CHANGED 1 = 1", "CHANGING 2",
                                         "FORM_CLOSE 1", "FORM_CLOSE 2"));
+}
+
+TEST_F(MenuTest, AnActionCountsOnlyWhenItsDriverTakesItsConfigurationString) {
+  const EFI_STRING_ID Configuration = Driver.Text(u"");
+  Driver.Install(OneForm({Action(Named(u"No text", At(1, 0, 0, CALLBACK)), 999),
+                          Action(Named(u"Send", At(2, 0, 0, CALLBACK)), Configuration)}));
+  HiiStringSet(Driver.HiiHandle, Configuration, (Driver.NamedHeader() + u"&Mode=07").c_str(), nullptr);
+  Driver.RouteStatus = EFI_DEVICE_ERROR;
+  Choose("No text");
+  Choose("Send").Check([&] { Driver.RouteStatus = EFI_SUCCESS; }).Press(KEY_ENTER);
+  Show(Driver.HiiHandle);
+  EXPECT_THAT(TakeEvents(), ElementsAre("FORM_OPEN 1", "FORM_OPEN 2", "Route <Named>&Mode=07", "Route <Named>&Mode=07",
+                                        "CHANGING 2", "CHANGED 2"));
+}
+
+// Only a change that went through makes a reset due.
+TEST_F(MenuTest, APasswordThatItsDriverRefusesIsNoChangeAndLeavesNoText) {
+  std::vector<EFI_STRING_ID> Ids;
+  std::vector<std::u16string> Offered;
+  Driver.OnCallback = [&](const Call& Callback) {
+    if (Callback.Action != EFI_BROWSER_ACTION_CHANGING) {
+      return EFI_UNSUPPORTED;
+    }
+    Ids.push_back(Callback.Value->string);
+    Offered.push_back(TextOf(HiiStringGet(Driver.HiiHandle, Ids.back())));
+    return Offered.back() == u"weak" ? EFI_ACCESS_DENIED : EFI_SUCCESS;
+  };
+  Driver.Install(OneForm(Password(At(1, 0, 0, CALLBACK | EFI_IFR_FLAG_RESET_REQUIRED), 0, 8)));
+  for (const auto& [Keys, Expected] : {std::pair{u"\rweak\rweak\r", EFI_BROWSER_ACTION_REQUEST_NONE},
+                                       std::pair{u"\rgood\rgood\r", EFI_BROWSER_ACTION_REQUEST_RESET}}) {
+    Console.Type(Keys).ExpectNoText("Please confirm").Press(KEY_ESC);
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_EQ(Request, Expected);
+    EXPECT_EQ(TextOf(HiiStringGet(Driver.HiiHandle, Ids.back())), u"");
+  }
+  EXPECT_THAT(Offered, ElementsAre(u"", u"weak", u"", u"good"));
 }
 
 TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {

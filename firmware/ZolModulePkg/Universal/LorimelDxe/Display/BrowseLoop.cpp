@@ -14,19 +14,20 @@
 namespace Lorimel {
 namespace {
 
-struct FORM_IDENTITY {
-  EFI_HII_HANDLE Handle;
-  EFI_GUID FormSetGuid;
-  EFI_FORM_ID FormId;
-
-  friend bool operator==(const FORM_IDENTITY&, const FORM_IDENTITY&) = default;
-};
-
 // The form that its driver was last told is open. It outlasts a reload, so that a rewritten form does not open twice.
-FORM_IDENTITY gOpenForm{};
+EFI_HII_HANDLE gOpenFormHandle = nullptr;
+EFI_GUID gOpenFormSetGuid{};
+EFI_FORM_ID gOpenFormId = 0;
 
-FORM_IDENTITY TargetOf(const BROWSER_SELECTION& Selection) {
-  return {Selection.HiiHandle, Selection.TargetFormSetGuid, Selection.TargetFormId};
+void SetOpenForm(EFI_HII_HANDLE HiiHandle, const EFI_GUID& FormSetGuid, EFI_FORM_ID FormId) {
+  gOpenFormHandle = HiiHandle;
+  gOpenFormSetGuid = FormSetGuid;
+  gOpenFormId = FormId;
+}
+
+bool TargetIsOpen(const BROWSER_SELECTION& Selection) {
+  return Selection.HiiHandle == gOpenFormHandle && Selection.TargetFormSetGuid == gOpenFormSetGuid &&
+         Selection.TargetFormId == gOpenFormId;
 }
 
 bool HasDriver(const BROWSER_SELECTION& Selection) {
@@ -57,15 +58,15 @@ EFI_STATUS SelectTargetForm(BROWSER_SELECTION& Selection) {
 }
 
 EFI_STATUS OpenForm(BROWSER_SELECTION& Selection) {
-  if (!HasDriver(Selection) || TargetOf(Selection) == gOpenForm) {
+  if (!HasDriver(Selection) || TargetIsOpen(Selection)) {
     return EFI_SUCCESS;
   }
-  gOpenForm = TargetOf(Selection);
+  SetOpenForm(Selection.HiiHandle, Selection.TargetFormSetGuid, Selection.TargetFormId);
   return RunQuestionCallbacks(Selection, nullptr, EFI_BROWSER_ACTION_FORM_OPEN, false);
 }
 
 EFI_STATUS CloseFormIfLeft(BROWSER_SELECTION& Selection) {
-  if (Selection.NextAction != SELECTION_ACTION_EXIT && TargetOf(Selection) == gOpenForm) {
+  if (Selection.NextAction != SELECTION_ACTION_EXIT && TargetIsOpen(Selection)) {
     return EFI_SUCCESS;
   }
   return RunQuestionCallbacks(Selection, nullptr, EFI_BROWSER_ACTION_FORM_CLOSE, false);
@@ -181,7 +182,7 @@ EFI_STATUS RunFormBrowserLoop(BROWSER_SELECTION& Selection) {
   } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_SHOW_FORM);
 
   if (EFI_ERROR(Status) || Selection.NextAction == SELECTION_ACTION_EXIT) {
-    gOpenForm = {};
+    SetOpenForm(nullptr, ZERO_GUID, 0);
   }
   gBrowserHiiDatabase->UnregisterPackageNotify(gBrowserHiiDatabase, Registration);
   return Status;

@@ -57,7 +57,7 @@ bool IsAnswer(const EFI_INPUT_KEY& Key, const CHAR16* Word) {
 
 }  // namespace
 
-POP_UP_PLACE DrawPopUp(UINTN Width, PopUpLines Lines) {
+POP_UP_PLACE DrawPopUpFrom(UINTN Width, PopUpLines Lines) {
   Width = std::min(Width, ScreenWidth() - 2);
   const UINTN Left = CenteredColumn(Width + 2) + 1;
   const UINTN Right = Left + Width + 1;
@@ -87,7 +87,7 @@ EFI_STATUS PopUpDialog(bool TakeFirstKey, std::span<CHAR16> InputBuffer, EFI_INP
     InputLine = IsInputField(Line) ? Index : InputLine;
     ++Index;
   }
-  POP_UP_PLACE Place = DrawPopUp(Widest, Lines);
+  POP_UP_PLACE Place = DrawPopUpFrom(Widest, Lines);
 
   if (TakeFirstKey) {
     *Key = KeyStrokeWait();

@@ -18,7 +18,12 @@ struct POP_UP_PLACE {
 };
 
 // The box has room for Width - 1 cells, or for as many as the rectangle allows.
-POP_UP_PLACE DrawPopUp(UINTN Width, PopUpLines Lines);
+POP_UP_PLACE DrawPopUpFrom(UINTN Width, PopUpLines Lines);
+
+template <typename... Texts>
+POP_UP_PLACE DrawPopUp(UINTN Width, Texts... Lines) {
+  return DrawPopUpFrom(Width, {Lines...});
+}
 
 // Shows the lines and either takes one key, or lets the user type into InputBuffer until Enter. Esc then gives
 // device-error.

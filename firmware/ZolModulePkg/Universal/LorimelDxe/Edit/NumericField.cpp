@@ -114,7 +114,7 @@ class NumericField {
       if (EndsEntry(Key)) {
         InputErrorShow(Value < Rules.Minimum);
         if (Value >= Rules.Minimum) {
-          return Commit(IsStepped);
+          return Commit();
         }
       }
     }
@@ -147,6 +147,8 @@ class NumericField {
   void Step(UINT16 ScanCode) {
     if (Rules.Step != 0 && (ScanCode == SCAN_LEFT || ScanCode == SCAN_RIGHT)) {
       Value = ScanCode == SCAN_LEFT ? StepDown(Value, Rules) : StepUp(Value, Rules);
+      StoreValue(Question, Part, Value);
+      DrawValue();
     }
   }
 
@@ -185,13 +187,9 @@ class NumericField {
     }
   }
 
-  EFI_STATUS Commit(bool IsStepped) const {
-    QuestionEdit Edit{Selection, Question};
+  EFI_STATUS Commit() {
     StoreValue(Question, Part, Value);
     DateDayClamp(Question, Part);
-    if (IsStepped) {
-      DrawValue();
-    }
     return Edit.Commit();
   }
 
@@ -202,6 +200,7 @@ class NumericField {
   const bool IsDateOrTime = Question.IsDateOrTime();
   const FIELD_RULES Rules = IsDateOrTime ? DateTimeRules(Question, Part) : NumberRules(Question);
 
+  QuestionEdit Edit{Selection, Question};
   UINT64 Value = IsDateOrTime ? DateTimePartGet(Question, Part) : Question.HiiValue.Number();
   UINTN Typed = 0;
 };

@@ -24,24 +24,30 @@ void AppendChoice(PoolString& Text, const ONE_OF_OPTION_RECORD& Choice, EFI_HII_
   StrCatWithNarrowMark(Text, u">");
 }
 
-EFI_STATUS ReportRepair(QuestionEdit& Repair) {
+// A repair that matches no option either is dropped, so the stored value stays as it is.
+EFI_STATUS ReportMismatch(MENU_OPTION_RECORD& Option, QuestionEdit& Repair, bool RepairMatches) {
   PopUpNotice(gTextValueMismatch);
+  if (!RepairMatches) {
+    Option.IsBeyondRepair = true;
+    return EFI_SUCCESS;
+  }
   Repair.Write();
   return EFI_NOT_FOUND;
 }
 
-EFI_STATUS RepairOneOf(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question) {
+EFI_STATUS RepairOneOf(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
+  STATEMENT_RECORD& Question = *Option.Statement;
   QuestionEdit Repair{Selection, Question};
   if (const ONE_OF_OPTION_RECORD* First = Question.Options.Find(OptionIsVisible)) {
     QuestionValueAssign(*Selection.ShownFormSet, Question, First->Value);
   }
-  return OptionForValueFind(Question, Question.HiiValue) != nullptr ? ReportRepair(Repair) : EFI_SUCCESS;
+  return ReportMismatch(Option, Repair, OptionForValueFind(Question, Question.HiiValue) != nullptr);
 }
 
-EFI_STATUS OneOfText(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question, PoolString& Text) {
-  const ONE_OF_OPTION_RECORD* Choice = OptionForValueFind(Question, Question.HiiValue);
+EFI_STATUS OneOfText(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, PoolString& Text) {
+  const ONE_OF_OPTION_RECORD* Choice = OptionForValueFind(*Option.Statement, Option.Statement->HiiValue);
   if (Choice == nullptr) {
-    return RepairOneOf(Selection, Question);
+    return RepairOneOf(Selection, Option);
   }
   AppendChoice(Text, *Choice, Selection.HiiHandle);
   return EFI_SUCCESS;
@@ -68,29 +74,28 @@ void CompleteList(STATEMENT_RECORD& List) {
   ListTruncate(List, Length);
 }
 
-EFI_STATUS RepairList(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& List) {
+EFI_STATUS RepairList(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
+  STATEMENT_RECORD& List = *Option.Statement;
   QuestionEdit Repair{Selection, List};
   ListTruncate(List, 0);
   CompleteList(List);
-  return ListMatchesOptions(List) ? ReportRepair(Repair) : EFI_SUCCESS;
+  return ReportMismatch(Option, Repair, ListMatchesOptions(List));
 }
 
-EFI_STATUS OrderedListText(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& List, PoolString& Text) {
-  if (!ListMatchesOptions(List)) {
-    return RepairList(Selection, List);
-  }
+EFI_STATUS OrderedListText(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, PoolString& Text) {
+  STATEMENT_RECORD& List = *Option.Statement;
   CompleteList(List);
+  if (!ListMatchesOptions(List)) {
+    return RepairList(Selection, Option);
+  }
   for (UINTN Index = 0; Index < ListLength(List); ++Index) {
-    if (const ONE_OF_OPTION_RECORD* Choice = OptionOfListElement(List, Index)) {
-      AppendChoice(Text, *Choice, Selection.HiiHandle);
-      StrCatWithNarrowMark(Text, u"\r");
-    }
+    AppendChoice(Text, *OptionOfListElement(List, Index), Selection.HiiHandle);
+    StrCatWithNarrowMark(Text, u"\r");
   }
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ProcessChoices(BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD& Option, bool Selected,
-                          PoolString& Text) {
+EFI_STATUS ProcessChoices(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, bool Selected, PoolString& Text) {
   STATEMENT_RECORD& Question = *Option.Statement;
   if (Question.Options.Empty() || (Question.HoldsList() && Question.MaxContainers == 0)) {
     return EFI_SUCCESS;
@@ -101,7 +106,7 @@ EFI_STATUS ProcessChoices(BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD
   if (Selected) {
     return ChoicePopUpRun(Selection, Option);
   }
-  return Question.HoldsList() ? OrderedListText(Selection, Question, Text) : OneOfText(Selection, Question, Text);
+  return Question.HoldsList() ? OrderedListText(Selection, Option, Text) : OneOfText(Selection, Option, Text);
 }
 
 // The other kinds

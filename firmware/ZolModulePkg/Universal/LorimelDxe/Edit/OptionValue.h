@@ -6,7 +6,7 @@
 namespace Lorimel {
 
 // Without Selected, gives the value's text, or null for a statement that shows none. A value that matches none of its
-// options is repaired, after a dialog, and answered with not-found; one that is beyond repair just has no text.
+// options brings up a dialog. It is then repaired and answered with not-found, or else marked as beyond repair.
 //
 // With Selected, edits the value. After an error, device-error for a cancelled dialog, it is as it was.
 EFI_STATUS OptionValueProcess(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, bool Selected,

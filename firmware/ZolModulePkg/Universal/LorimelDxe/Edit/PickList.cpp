@@ -52,6 +52,16 @@ void MoveToHead(STATEMENT_RECORD& Question, const Choices& Shown) {
   }
 }
 
+// Takes back the moves of a cancelled ordered list.
+void MoveElementsToTail(STATEMENT_RECORD& List) {
+  Choices InListOrder;
+  CollectChoices(List, InListOrder);
+  for (ONE_OF_OPTION_RECORD* Choice : InListOrder) {
+    ListRemoveEntry(&Choice->ListLinks);
+    List.Options.Append(*Choice);
+  }
+}
+
 class PickList {
  public:
   PickList(const MENU_OPTION_RECORD& Option, Choices& Shown) : Option{Option}, Shown{Shown} {
@@ -96,7 +106,8 @@ class PickList {
     } else if ((Key.ScanCode == SCAN_DOWN || Carry == u'-') && Current + 1 < Shown.size()) {
       ++Current;
     }
-    if (Carry != CHAR_NULL) {
+    if (Carry != CHAR_NULL && Current != Former) {
+      ListSwapEntries(&Shown[Former]->ListLinks, &Shown[Current]->ListLinks);
       std::swap(Shown[Former], Shown[Current]);
     }
   }
@@ -154,11 +165,13 @@ EFI_STATUS ChoicePopUpRun(BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD
 
   const ONE_OF_OPTION_RECORD* Picked = PickList{Option, Shown}.Run();
   if (Picked == nullptr) {
+    if (Question.HoldsList()) {
+      MoveElementsToTail(Question);
+    }
     return EFI_DEVICE_ERROR;
   }
   QuestionEdit Edit{Selection, Question};
   if (Question.HoldsList()) {
-    MoveToHead(Question, Shown);
     ListTakeOptionOrder(Question);
   } else {
     RETURN_IF_ERROR(QuestionValueAssign(*Selection.ShownFormSet, Question, Picked->Value));

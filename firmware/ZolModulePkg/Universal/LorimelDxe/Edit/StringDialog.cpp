@@ -28,10 +28,11 @@ class LineEditor {
       if (Key.UnicodeChar == CHAR_CARRIAGE_RETURN || Key.ScanCode == SCAN_ESC) {
         return Key.ScanCode != SCAN_ESC;
       }
-      switch (Key.UnicodeChar) {
-        case CHAR_NULL: MoveCaret(Key.ScanCode); break;
-        case CHAR_BACKSPACE: DeleteBeforeCaret(); break;
-        default: Insert(Key.UnicodeChar); break;
+      if (Key.UnicodeChar == CHAR_NULL) {
+        MoveCaret(Key.ScanCode);
+      } else {
+        Type(Key.UnicodeChar);
+        Draw();
       }
     }
   }
@@ -45,21 +46,15 @@ class LineEditor {
     }
   }
 
-  void DeleteBeforeCaret() {
-    if (Caret > 0) {
+  void Type(CHAR16 Character) {
+    if (Character == CHAR_BACKSPACE && Caret > 0) {
       std::copy(&Text[Caret], &Text[Length + 1], &Text[Caret - 1]);
       --Caret;
       --Length;
-      Draw();
-    }
-  }
-
-  void Insert(CHAR16 Character) {
-    if (Length < Question.RangeMax) {
+    } else if (Character != CHAR_BACKSPACE && Length < Question.RangeMax) {
       std::copy_backward(&Text[Caret], &Text[Length + 1], &Text[Length + 2]);
       Text[Caret++] = Character;
       ++Length;
-      Draw();
     }
   }
 
@@ -86,7 +81,7 @@ class LineEditor {
 
 EFI_STATUS StringDialogRead(const MENU_OPTION_RECORD& Option, const CHAR16* Prompt, CHAR16* String) {
   const STATEMENT_RECORD& Question = *Option.Statement;
-  POP_UP_PLACE Field = DrawPopUp(std::max(PaddedCellsOf(Prompt), Question.RangeMax + 1), {u"", Prompt, u" ", u""});
+  POP_UP_PLACE Field = DrawPopUp(std::max(PaddedCellsOf(Prompt), Question.RangeMax + 1), u"", Prompt, u" ", u"");
   Field.Row += ENTRY_LINE;
 
   const ScopeExit RestoreCursor{

@@ -129,7 +129,7 @@ void ClearMenuArea(const MENU_ENGINE& Menu, UINTN Attribute) {
   ClearScreenRows(Left, Right, Menu.MenuTop - 1, Menu.MenuBottom + 1, Attribute);
 }
 
-// A value that had to be repaired leaves its dialog on the page, which is then drawn again.
+// A value that matches no option leaves its dialog on the page, which is then drawn again.
 MENU_STATE RepaintState(MENU_ENGINE& Menu) {
   return Menu.RedrawAll && EFI_ERROR(DrawPage(Menu)) ? MS_REPAINT : MS_HIGHLIGHT;
 }

@@ -51,13 +51,6 @@ enum MENU_OPERATION : UINT8 {
   OP_HOT_KEY,
 };
 
-// The help text of the highlighted option. One that is too long has pages, with a marker line towards each neighbour.
-struct MENU_HELP {
-  TextLines Lines;
-  UINTN Page = 0;
-  UINTN PageCount = 1;
-};
-
 struct MENU_ENGINE {
   BROWSER_SELECTION& Selection;
 
@@ -80,7 +73,11 @@ struct MENU_ENGINE {
   bool RedrawLine = true;   // the help text starts afresh
   UINTN DrawRow = MenuTop;  // below the last option drawn
   UINT8 MinInterval = 0;    // the shortest refresh interval on the page
-  MENU_HELP Help;
+
+  // The help text of the highlighted option. One that is too long has pages, with a marker line towards each neighbour.
+  TextLines HelpLines;
+  UINTN HelpPage = 0;
+  UINTN HelpPageCount = 1;
 
   MENU_OPERATION Operation = OP_NONE;
   const KEY_BINDING* ChosenKey = nullptr;

@@ -40,11 +40,12 @@ UINTN PageCountFor(UINTN Lines, UINTN Rows) {
 void LoadHelp(MENU_ENGINE& Menu) {
   const MENU_OPTION_RECORD* MenuOption = Menu.Highlighted;
   ASSERT(MenuOption != nullptr);
-  Menu.Help = {};
+  Menu.HelpLines = {};
   if (MenuOption->Statement->Help != 0 && MenuOptionIsSelectable(*MenuOption)) {
-    Menu.Help.Lines = HelpTextFormat(BrowserStringGet(MenuOption->Statement->Help, MenuOption->HiiHandle).get());
-    Menu.Help.PageCount = PageCountFor(Menu.Help.Lines.size(), HelpRows(Menu));
+    Menu.HelpLines = HelpTextFormat(BrowserStringGet(MenuOption->Statement->Help, MenuOption->HiiHandle).get());
   }
+  Menu.HelpPage = 0;
+  Menu.HelpPageCount = PageCountFor(Menu.HelpLines.size(), HelpRows(Menu));
 }
 
 void DrawMarker(EFI_STRING_ID Marker, UINTN Row) {
@@ -54,25 +55,24 @@ void DrawMarker(EFI_STRING_ID Marker, UINTN Row) {
 }
 
 void DrawHelp(const MENU_ENGINE& Menu) {
-  const MENU_HELP& Help = Menu.Help;
   const UINTN Column = gScreenArea.RightColumn - gHelpBlockWidth;
   ClearScreenRows(Column, gScreenArea.RightColumn, Menu.MenuTop, Menu.MenuBottom, FieldAttribute());
 
   UINTN Line = 0;
   UINTN Row = Menu.MenuTop;
   UINTN EndRow = Menu.MenuBottom + 1;
-  if (Help.Page > 0) {
-    Line = Help.Page * (HelpRows(Menu) - MARKER_ROWS) + 1;
+  if (Menu.HelpPage > 0) {
+    Line = Menu.HelpPage * (HelpRows(Menu) - MARKER_ROWS) + 1;
     DrawMarker(STR_MORE_UP, Row++);
   }
-  if (Help.Page + 1 < Help.PageCount) {
+  if (Menu.HelpPage + 1 < Menu.HelpPageCount) {
     EndRow = Menu.MenuBottom - 1;
     DrawMarker(STR_MORE_DOWN, EndRow);
   }
 
   ConsoleSetAttribute(HELP_ATTRIBUTE);
-  for (; Line < Help.Lines.size() && Row < EndRow; ++Line, ++Row) {
-    ConsoleWriteStringAt(Column, Row, Help.Lines[Line].get());
+  for (; Line < Menu.HelpLines.size() && Row < EndRow; ++Line, ++Row) {
+    ConsoleWriteStringAt(Column, Row, Menu.HelpLines[Line].get());
   }
   ConsoleMoveCursor(gScreenArea.RightColumn - 1, Menu.MenuBottom);
 }

@@ -65,11 +65,10 @@ MENU_STATE OnAdjust(MENU_ENGINE& Menu, UINT16 ScanCode) {
 }
 
 MENU_STATE OnHelpPage(MENU_ENGINE& Menu, Direction Way) {
-  MENU_HELP& Help = Menu.Help;
-  if (Way == Direction::Up ? Help.Page == 0 : Help.Page + 1 == Help.PageCount) {
+  if (Way == Direction::Up ? Menu.HelpPage == 0 : Menu.HelpPage + 1 == Menu.HelpPageCount) {
     return KEY_IGNORED;
   }
-  Help.Page = Way == Direction::Up ? Help.Page - 1 : Help.Page + 1;
+  Menu.HelpPage = Way == Direction::Up ? Menu.HelpPage - 1 : Menu.HelpPage + 1;
   return MS_UPDATE_HELP;
 }
 
@@ -109,8 +108,8 @@ MENU_STATE ReadKeyState(MENU_ENGINE& Menu) {
     Menu.Selection.ChosenStatement = nullptr;
     return MS_CHECK_SELECTION;
   }
-  EFI_INPUT_KEY Key{};
-  return EFI_ERROR(gST->ConIn->ReadKeyStroke(gST->ConIn, &Key)) ? MS_READ_KEY : OnKey(Menu, Key);
+  EFI_INPUT_KEY LastKey{};
+  return EFI_ERROR(gST->ConIn->ReadKeyStroke(gST->ConIn, &LastKey)) ? MS_READ_KEY : OnKey(Menu, LastKey);
 }
 
 MENU_STATE ScreenOperationState(MENU_ENGINE& Menu) {

@@ -85,12 +85,16 @@ UINTN RowsLeftAtCursor(const MENU_ENGINE& Menu) {
 
 // The cursor
 
-// Puts the cursor on the nearest option that can be selected, within a page of the given one.
-void SelectNear(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Start, Direction Way) {
+// Puts the cursor on the nearest option that can be selected, at most Rows from the given one.
+void SelectWithin(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Start, Direction Way, UINTN Rows) {
   Menu.Cursor = &Start;
-  StepToSelectable(Menu.Selection, Way, Menu.Cursor, Menu.PageRows() - 1);
+  StepToSelectable(Menu.Selection, Way, Menu.Cursor, Rows);
   Menu.Cursor = &AlignDateTimeGroup(Up, *Menu.Cursor);
   Menu.RedrawLine = true;
+}
+
+void SelectNear(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Start, Direction Way) {
+  SelectWithin(Menu, Start, Way, Menu.PageRows() - 1);
 }
 
 MENU_STATE GoToPageAt(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Top) {
@@ -195,7 +199,7 @@ MENU_STATE PageDownState(MENU_ENGINE& Menu) {
     Rows += Next->LineCount;
   }
   if (Rows < Menu.PageRows()) {
-    SelectNear(Menu, LastOption(), Up);
+    SelectWithin(Menu, LastOption(), Up, Rows);
     return MS_CHECK_SELECTION;
   }
   MENU_OPTION_RECORD& Passed = *NeighborOf(Up, *Next);

@@ -10,7 +10,6 @@
 namespace Lorimel {
 namespace {
 
-constexpr UINT8 MAX_VALUE_FAILURES = 2;
 constexpr UINT8 CLOCK_REFRESH_SECONDS = 1;
 
 constexpr UINT8 DATE_SUPPRESS_FLAGS[] = {EFI_QF_DATE_MONTH_SUPPRESS, EFI_QF_DATE_DAY_SUPPRESS,
@@ -37,7 +36,9 @@ bool UsesValueColumn(const STATEMENT_RECORD& Statement, EFI_HII_HANDLE HiiHandle
 
 MENU_OPTION_RECORD& AppendOption(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
                                  UINT16 OptionNumber, UINTN DateTimePart) {
-  MENU_OPTION_RECORD& Option = gMenuOptions.Append(NewRecord<MENU_OPTION_RECORD>());
+  MENU_OPTION_RECORD* MenuOption = gMenuOptions.AppendNew();
+  ASSERT(MenuOption);
+  MENU_OPTION_RECORD& Option = *MenuOption;
   Option.HiiHandle = HiiHandle;
   Option.Statement = &Statement;
   Option.OptionNumber = OptionNumber;
@@ -90,16 +91,17 @@ UINTN PromptWidthOf(const STATEMENT_RECORD& Statement, EFI_HII_HANDLE HiiHandle)
 EFI_STATUS MenuOptionValueText(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, PoolString& Text,
                                bool CountIndent) {
   Text = nullptr;
-  if (Option.ValueFailures == MAX_VALUE_FAILURES) {
+  if (Option.IsBeyondRepair) {
     return EFI_SUCCESS;
   }
-  const EFI_STATUS Status = OptionValueProcess(Selection, Option, false, Text);
-  if (EFI_ERROR(Status)) {
-    ++Option.ValueFailures;
-  } else if (Option.Statement->IsDateOrTime()) {
+  if (EFI_ERROR(OptionValueProcess(Selection, Option, false, Text))) {
+    Option.IsBeyondRepair = std::exchange(Option.WasRepaired, true);
+    return EFI_NOT_FOUND;
+  }
+  if (Option.Statement->IsDateOrTime()) {
     TrimDateTimeText(Option, Text.get(), CountIndent);
   }
-  return Status;
+  return Option.IsBeyondRepair ? EFI_NOT_FOUND : EFI_SUCCESS;
 }
 
 PoolString MenuOptionSecondText(const MENU_OPTION_RECORD& Option) {

@@ -39,7 +39,10 @@ struct MENU_OPTION_RECORD {
   bool IsGrayed = false;
   bool IsReadOnly = false;
   bool IsValueQuestion = false;
-  UINT8 ValueFailures = 0;
+
+  // A value that matches no option gets one repair. If that does not help, this menu shows no value for it.
+  bool WasRepaired = false;
+  bool IsBeyondRepair = false;
 };
 
 enum class Direction : UINT8 { Up, Down };
@@ -54,8 +57,8 @@ MENU_OPTION_RECORD& MenuOptionAdd(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& F
 // The cells that a line of the prompt may take. Without a value it runs across the value column.
 UINTN PromptWidthOf(const STATEMENT_RECORD& Statement, EFI_HII_HANDLE HiiHandle);
 
-// The value as it is drawn, or null. An error means that a dialog has covered the menu; a value that has failed twice
-// is not asked for again. CountIndent moves OptionColumn to where a part of a date or time begins.
+// The value as it is drawn, or null. An error means that a dialog has covered the menu. CountIndent moves OptionColumn
+// to where a part of a date or time begins.
 EFI_STATUS MenuOptionValueText(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, PoolString& Text,
                                bool CountIndent = false);
 

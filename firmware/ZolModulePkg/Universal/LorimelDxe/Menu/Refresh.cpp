@@ -16,19 +16,21 @@ UINTN RestingAttribute(const MENU_OPTION_RECORD& Option) {
   return Option.IsGrayed ? GRAYED_ATTRIBUTE : FieldAttribute();
 }
 
-REFRESH_RECORD& AppendEntry(REFRESH_RECORD*& List, BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
+// Null when the pool has run out.
+REFRESH_RECORD* AppendEntry(REFRESH_RECORD*& List, BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
   REFRESH_RECORD** Tail = &List;
   while (*Tail != nullptr) {
     Tail = &(*Tail)->Next;
   }
-  REFRESH_RECORD& Entry = NewRecord<REFRESH_RECORD>();
-  Entry = {.ShownOption = &Option,
-           .Selection = &Selection,
-           .Column = Option.OptionColumn,
-           .Row = Option.ScreenRow,
-           .Attribute = RestingAttribute(Option)};
-  *Tail = &Entry;
-  return Entry;
+  *Tail = PoolNew<REFRESH_RECORD>().release();
+  if (*Tail != nullptr) {
+    **Tail = {.ShownOption = &Option,
+              .Selection = &Selection,
+              .Column = Option.OptionColumn,
+              .Row = Option.ScreenRow,
+              .Attribute = RestingAttribute(Option)};
+  }
+  return *Tail;
 }
 
 void FreeEntries(REFRESH_RECORD*& List) {
@@ -79,13 +81,15 @@ EFI_STATUS WaitAtMost(EFI_EVENT Event, UINT64 Timeout) {
 void RefreshListsAdd(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
   const STATEMENT_RECORD& Statement = *Option.Statement;
   if (Statement.RefreshEventGroup != ZERO_GUID) {
-    REFRESH_RECORD& Entry = AppendEntry(gEventRefreshList, Selection, Option);
-    const EFI_STATUS Status = gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnQuestionRefreshEvent, &Entry,
-                                                 &Statement.RefreshEventGroup, OutPtr{Entry.Event});
+    REFRESH_RECORD* MenuUpdateEntry = AppendEntry(gEventRefreshList, Selection, Option);
+    ASSERT(MenuUpdateEntry != nullptr);
+    const EFI_STATUS Status = gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnQuestionRefreshEvent, MenuUpdateEntry,
+                                                 &Statement.RefreshEventGroup, OutPtr{MenuUpdateEntry->Event});
     ASSERT_EFI_ERROR(Status);
   }
   if (Statement.RefreshInterval != 0) {
-    AppendEntry(gTimedRefreshList, Selection, Option);
+    const REFRESH_RECORD* MenuRefreshEntry = AppendEntry(gTimedRefreshList, Selection, Option);
+    ASSERT(MenuRefreshEntry != nullptr);
   }
 }
 
@@ -126,14 +130,10 @@ EFI_STATUS WaitForEventOrTimer(EFI_EVENT Event, UINT64 Timeout, UINT8 RefreshInt
   if (Timeout != 0) {
     return WaitAtMost(Event, Timeout);
   }
-  if (RefreshInterval == 0) {
-    UINTN Index = 0;
-    return gBS->WaitForEvent(1, &Event, &Index);
-  }
   EFI_STATUS Status = EFI_TIMEOUT;
   while (Status == EFI_TIMEOUT) {
-    Status = WaitAtMost(Event, RefreshInterval * TIMER_SECOND);
-    if (Status == EFI_TIMEOUT) {
+    Status = WaitAtMost(Event, std::max<UINT8>(RefreshInterval, 1) * TIMER_SECOND);
+    if (Status == EFI_TIMEOUT && RefreshInterval != 0) {
       Status = RefreshTimedQuestions();
     }
   }
