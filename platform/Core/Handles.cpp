@@ -17,6 +17,12 @@ namespace {
 LIST_NODE mHandles = EmptyList(mHandles);
 UINTN mInstallations;
 
+// Nearly every service begins by finding a handle. Tokens are consecutive, so few of them have to share a place here.
+HANDLE*& ShortcutTo(EFI_HANDLE Token) {
+  static std::array<HANDLE*, 256> mShortcuts;
+  return mShortcuts[AddressOf(Token) / TOKEN_STEP % mShortcuts.size()];
+}
+
 struct PAIR {
   const EFI_GUID* Protocol;
   const void* Interface;
@@ -50,6 +56,7 @@ void Remove(HANDLE& Handle, INTERFACE& Interface) {
   ListRemoveEntry(&Interface.Link);
   PoolDeleter{}(&Interface);
   if (IsListEmpty(&Handle.InterfaceList)) {
+    ShortcutTo(Handle.Token) = nullptr;
     ListRemoveEntry(&Handle.Link);
     PoolDeleter{}(&Handle);
   }
@@ -133,7 +140,11 @@ RecordsOf<HANDLE> Handles() {
 }
 
 HANDLE* FindHandle(EFI_HANDLE Handle) {
-  return Handles().Find([&](const HANDLE& Record) { return Record.Token == Handle; });
+  HANDLE*& Found = ShortcutTo(Handle);
+  if (Found == nullptr || Found->Token != Handle) {
+    Found = Handles().Find([&](const HANDLE& Record) { return Record.Token == Handle; });
+  }
+  return Found;
 }
 
 INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol) {

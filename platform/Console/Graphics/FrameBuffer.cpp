@@ -26,7 +26,7 @@ struct CORNER {
 
 void Fill(CORNER To, UINTN Width, UINTN Height, PIXEL Colour) {
   for (UINTN Y = 0; Y < Height; ++Y) {
-    std::fill_n(static_cast<UINT32*>(To.Row(Y)), Width, std::bit_cast<UINT32>(Colour));
+    FillMem32(To.Row(Y), Width * sizeof(PIXEL), std::bit_cast<UINT32>(Colour));
   }
 }
 

@@ -6,6 +6,7 @@
 void* ClearMem(void* Buffer, UINTN Length);
 void* SetMem(void* Buffer, UINTN Length, UINT8 Value);
 void* FillMem16(void* Buffer, UINTN Length, UINT16 Value);
+void* FillMem32(void* Buffer, UINTN Length, UINT32 Value);
 
 // The ranges may overlap.
 void* CopyMem(void* DestinationBuffer, const void* SourceBuffer, UINTN Length);

@@ -9,6 +9,7 @@ namespace {
 
 constexpr UINT64 EVERY_BYTE = 0x0101'0101'0101'0101;
 constexpr UINT64 EVERY_WORD = 0x0001'0001'0001'0001;
+constexpr UINT64 EVERY_DOUBLE_WORD = 0x0000'0001'0000'0001;
 
 // Length is not 0.
 bool EndsInAddressSpace(const void* Buffer, UINTN Length) {
@@ -19,6 +20,17 @@ void AssertNeitherWraps(const void* DestinationBuffer, const void* SourceBuffer,
   ASSERT(EndsInAddressSpace(DestinationBuffer, Length),
          "(Length - 1) <= (0xFFFFFFFFFFFFFFFFULL - (UINTN)DestinationBuffer)");
   ASSERT(EndsInAddressSpace(SourceBuffer, Length), "(Length - 1) <= (0xFFFFFFFFFFFFFFFFULL - (UINTN)SourceBuffer)");
+}
+
+void* FillElements(void* Buffer, UINTN Length, UINTN ElementSize, UINT64 Pattern) {
+  if (Length != 0) {
+    ASSERT(Buffer != nullptr);
+    ASSERT(EndsInAddressSpace(Buffer, Length), "(Length - 1) <= (0xFFFFFFFFFFFFFFFFULL - (UINTN)Buffer)");
+    ASSERT(AddressOf(Buffer) % ElementSize == 0, "(((UINTN)Buffer) & (sizeof (Value) - 1)) == 0");
+    ASSERT(Length % ElementSize == 0, "(Length & (sizeof (Value) - 1)) == 0");
+    FillWorker(static_cast<UINT8*>(Buffer), Length, Pattern);
+  }
+  return Buffer;
 }
 
 }  // namespace
@@ -39,14 +51,11 @@ void* SetMem(void* Buffer, UINTN Length, UINT8 Value) {
 }
 
 void* FillMem16(void* Buffer, UINTN Length, UINT16 Value) {
-  if (Length != 0) {
-    ASSERT(Buffer != nullptr);
-    ASSERT(EndsInAddressSpace(Buffer, Length), "(Length - 1) <= (0xFFFFFFFFFFFFFFFFULL - (UINTN)Buffer)");
-    ASSERT(AddressOf(Buffer) % sizeof(Value) == 0, "(((UINTN)Buffer) & (sizeof (Value) - 1)) == 0");
-    ASSERT(Length % sizeof(Value) == 0, "(Length & (sizeof (Value) - 1)) == 0");
-    FillWorker(static_cast<UINT8*>(Buffer), Length, Value * EVERY_WORD);
-  }
-  return Buffer;
+  return FillElements(Buffer, Length, sizeof(Value), Value * EVERY_WORD);
+}
+
+void* FillMem32(void* Buffer, UINTN Length, UINT32 Value) {
+  return FillElements(Buffer, Length, sizeof(Value), Value * EVERY_DOUBLE_WORD);
 }
 
 void* CopyMem(void* DestinationBuffer, const void* SourceBuffer, UINTN Length) {

@@ -34,6 +34,9 @@ TEST(Memory, CopiesAndFillsAreExactForAnyLengthAlignmentAndOverlap) {
   UINT16 Words[6]{};
   FillMem16(Words, 10, 0x1234);
   EXPECT_THAT(Words, ElementsAre(0x1234, 0x1234, 0x1234, 0x1234, 0x1234, 0));
+  UINT32 DoubleWords[4]{};
+  FillMem32(DoubleWords, 12, 0x1234'5678);
+  EXPECT_THAT(DoubleWords, ElementsAre(0x1234'5678, 0x1234'5678, 0x1234'5678, 0));
 }
 
 TEST(Memory, ComparisonReadsNothingBehindTheFirstDifference) {
