@@ -145,13 +145,12 @@ bool IsLink(EFI_QUESTION_ID Id) {
 EFI_STATUS FrontPageQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, EFI_BROWSER_ACTION Action,
                                      EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
                                      EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  if (Action != EFI_BROWSER_ACTION_CHANGING && Action != EFI_BROWSER_ACTION_CHANGED) {
-    return EFI_UNSUPPORTED;
+  const EFI_STATUS Status =
+      CheckCallback({EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, Action, Value, ActionRequest);
+  if (Status != EFI_UNSUPPORTED) {
+    gPageQuestionKey = QuestionId;
   }
-  gPageQuestionKey = QuestionId;
-  if (Value == nullptr || (Action == EFI_BROWSER_ACTION_CHANGED && ActionRequest == nullptr)) {
-    return EFI_INVALID_PARAMETER;
-  }
+  RETURN_IF_ERROR(Status);
 
   if (Action == EFI_BROWSER_ACTION_CHANGING) {
     gPageQuestionKey = IsLink(QuestionId) ? QuestionId : 0;

@@ -7,6 +7,7 @@
 #include <Protocol/Smbios.h>
 
 #include "Halvane/Pages/SetupPage.h"
+#include "Halvane/Settings.h"
 #include "Support/FwCfgDevice.h"
 
 namespace Halvane {
@@ -94,6 +95,13 @@ TEST_F(FrontPage, TheOperatingSystemsRequestSkipsTheCountdownEvenWhenItCannotBeC
   EXPECT_TRUE(RunSetup(0));
 }
 
+TEST_F(FrontPage, WithDeferredInputEvenEnterStopsTheCountdownAndStaysUnread) {
+  PcdDeferredConsoleInput = true;
+  Console.Press(KEY_ENTER);
+  EXPECT_TRUE(RunSetup(3));
+  EXPECT_THAT(Console.Transcript, testing::HasSubstr("Select Language"));
+}
+
 TEST_F(FrontPage, ABrowserThatFailsEndsTheMenus) {
   EFI_FORM_BROWSER2_PROTOCOL Broken{.SendForm = Unsupported};
   gBrowserProtocol = &Broken;
@@ -104,6 +112,18 @@ TEST_F(BootTest, WithoutABrowserThereAreNoMenus) {
   ScriptedConsole Console;
   EXPECT_EQ(BuildFrontPage(/*InitHiiData=*/true), EFI_NOT_FOUND);
   EXPECT_TRUE(Console.Run([] { EnterSetupMenus(SETUP_NO_COUNTDOWN, /*AllConnected=*/false); }));
+}
+
+TEST_F(FrontPage, EveryPageRefusesOtherActionsAndMissingArguments) {
+  ASSERT_EQ(HandleList{EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid}.size(), 4U);
+  for (const auto [Handle, Page] : HandlesWith<EFI_HII_CONFIG_ACCESS_PROTOCOL>()) {
+    EFI_IFR_TYPE_VALUE Value{};
+    gPageQuestionKey = 0;
+    EXPECT_EQ(Page->Callback(Page, EFI_BROWSER_ACTION_FORM_OPEN, 1, 0, &Value, nullptr), EFI_UNSUPPORTED);
+    EXPECT_EQ(gPageQuestionKey, 0);
+    EXPECT_TRUE(EFI_ERROR(Page->Callback(Page, EFI_BROWSER_ACTION_CHANGING, 1, 0, nullptr, nullptr)));
+    EXPECT_TRUE(EFI_ERROR(Page->Callback(Page, EFI_BROWSER_ACTION_CHANGED, 1, 0, &Value, nullptr)));
+  }
 }
 
 TEST_F(FrontPage, OnlyTheMaintenanceStoresAreRouted) {

@@ -5,7 +5,6 @@
 #include <Library/ListLib.h>
 #include <Library/ServiceTables.h>
 
-#include "Halvane/BootMaint/BootMaint.h"
 #include "Halvane/BootMaint/Consoles.h"
 #include "Halvane/BootMaint/LegacyOrder.h"
 #include "Halvane/BootMaint/Options.h"
@@ -32,11 +31,8 @@ void BmmPageTrack(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
   }
 }
 
-void FollowFixedLink(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
-  switch (QuestionId) {
-    case BMM_FORM_BOOT_ADD: State.FeMode = ExplorerMode::AddBootOption; break;
-    case BMM_FORM_DRIVER_ADD_FILE: State.FeMode = ExplorerMode::AddDriverOption; break;
-    case BMM_QUESTION_BOOT_FROM_FILE: State.FeMode = ExplorerMode::BootFromFile; break;
+void BmmPageBodyBuild(BMM_STATE_RECORD& State, EFI_FORM_ID PageId) {
+  switch (PageId) {
     case BMM_FORM_BOOT_DELETE: BootDeletePageBuild(State); break;
     case BMM_FORM_DRIVER_DELETE: DriverDeletePageBuild(State); break;
     case BMM_FORM_BOOT_ORDER: BootOrderPageBuild(State); break;
@@ -50,6 +46,15 @@ void FollowFixedLink(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
     case BMM_FORM_COM_PORTS: ComPortListPageBuild(State); break;
     case BMM_FORM_CONSOLE_MODE: ConsoleModePageBuild(State); break;
     default: break;
+  }
+}
+
+void FollowFixedLink(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
+  switch (QuestionId) {
+    case BMM_FORM_BOOT_ADD: State.FeMode = ExplorerMode::AddBootOption; break;
+    case BMM_FORM_DRIVER_ADD_FILE: State.FeMode = ExplorerMode::AddDriverOption; break;
+    case BMM_QUESTION_BOOT_FROM_FILE: State.FeMode = ExplorerMode::BootFromFile; break;
+    default: BmmPageBodyBuild(State, QuestionId); break;
   }
 }
 
@@ -114,19 +119,11 @@ EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BR
 
 }  // namespace
 
-EFI_STATUS CheckChangeCallback(EFI_BROWSER_ACTION Action, const EFI_IFR_TYPE_VALUE* Value,
-                               const EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  if (Action != EFI_BROWSER_ACTION_CHANGING && Action != EFI_BROWSER_ACTION_CHANGED) {
-    return EFI_UNSUPPORTED;
-  }
-  const bool Complete = Value != nullptr && (Action == EFI_BROWSER_ACTION_CHANGING || ActionRequest != nullptr);
-  return Complete ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
-}
-
 EFI_STATUS BmmFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWSER_ACTION Action,
                            EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
                            EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  RETURN_IF_ERROR(CheckChangeCallback(Action, Value, ActionRequest));
+  RETURN_IF_ERROR(
+      CheckCallback({EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, Action, Value, ActionRequest));
   BMM_STATE_RECORD& State = StateOf(This);
   HiiBrowserDataRead(&SETUP_MAINTENANCE_FORMSET_GUID, BMM_STORE_NAME, sizeof(BMM_NV_MAP), &State.BmmFakeNvData);
   if (Action == EFI_BROWSER_ACTION_CHANGING) {

@@ -16,8 +16,4 @@ EFI_STATUS ExplorerFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_
                                 EFI_QUESTION_ID QuestionId, UINT8 Type, EFI_IFR_TYPE_VALUE* Value,
                                 EFI_BROWSER_ACTION_REQUEST* ActionRequest);
 
-// Both callbacks act only before and after a change.
-EFI_STATUS CheckChangeCallback(EFI_BROWSER_ACTION Action, const EFI_IFR_TYPE_VALUE* Value,
-                               const EFI_BROWSER_ACTION_REQUEST* ActionRequest);
-
 }  // namespace Halvane

@@ -46,10 +46,10 @@ constexpr COM_SETTING TerminalTypeTokens[] = {
     {3, STR_TERMINAL_VT_UTF8},
 };
 static_assert(std::size(TerminalTypeTokens) == TerminalTypeGuid.size());
-constexpr COM_SETTING FlowControlTokens[] = {
-    {0, STR_FLOW_CONTROL_NONE},
-    {UART_FLOW_CONTROL_HARDWARE, STR_FLOW_CONTROL_HARDWARE},
-};
+
+// Here the store holds the value itself.
+constexpr EFI_STRING_ID FlowControlTokens[] = {STR_FLOW_CONTROL_NONE, STR_FLOW_CONTROL_HARDWARE};
+constexpr UINT8 FlowControlValues[] = {0, UART_FLOW_CONTROL_HARDWARE};
 
 // A value that the list lacks leaves the field as it was.
 void AskForSetting(BmmPage& Page, UINT8& Field, EFI_STRING_ID Prompt, SettingList List, UINT64 Current) {
@@ -62,6 +62,16 @@ void AskForSetting(BmmPage& Page, UINT8& Field, EFI_STRING_ID Prompt, SettingLis
   Page.OneOf(&Field, Prompt, Prompt, Options);
 }
 
+// Unlike the other settings, this one has no default.
+void AskForFlowControl(BmmPage& Page, UINT8& Field, UINT8 Current) {
+  Field = Current & UART_FLOW_CONTROL_HARDWARE;
+  Choices Options{EFI_IFR_TYPE_NUM_SIZE_8};
+  for (UINTN Row = 0; Row < std::size(FlowControlTokens); ++Row) {
+    Options.Add(FlowControlTokens[Row], FlowControlValues[Row]);
+  }
+  Page.OneOf(&Field, STR_SET_COM_FLOW_CONTROL, STR_SET_COM_FLOW_CONTROL, Options);
+}
+
 UINT32 ValueAt(SettingList List, UINT8 Row) {
   ASSERT(Row < List.size());
   return List[Row].Value;
@@ -72,14 +82,14 @@ COM_ATTRIBUTES ChosenAttributes(const BMM_NV_MAP& Map) {
           .DataBitsValue = static_cast<UINT8>(ValueAt(DataBitsList, Map.COMDataRate)),
           .ParityValue = static_cast<UINT8>(ValueAt(ParityList, Map.COMParity)),
           .StopBitsValue = static_cast<UINT8>(ValueAt(StopBitsList, Map.COMStopBits)),
-          .HardwareFlowFlag = static_cast<UINT8>(ValueAt(FlowControlTokens, Map.COMFlow)),
+          .HardwareFlowFlag = Map.COMFlow,
           .TerminalType = static_cast<UINT8>(ValueAt(TerminalTypeTokens, Map.COMTerminal))};
 }
 
 EFI_STATUS RebuildAllConsoleVariables(BMM_STATE_RECORD& State) {
-  RETURN_IF_ERROR(BmmRebuildConsoleVariable(State, BMM_CONSOLE_IN));
-  RETURN_IF_ERROR(BmmRebuildConsoleVariable(State, BMM_CONSOLE_OUT));
-  return BmmRebuildConsoleVariable(State, BMM_CONSOLE_ERR);
+  RETURN_IF_ERROR(BmmRebuildConIn(State));
+  RETURN_IF_ERROR(BmmRebuildConOut(State));
+  return BmmRebuildErrOut(State);
 }
 
 }  // namespace
@@ -107,8 +117,7 @@ void ComAttributesPageBuild(BMM_STATE_RECORD& State, UINTN Position) {
   AskForSetting(Page, Map.COMParity, STR_SET_COM_PARITY, ParityList, Current.ParityValue);
   AskForSetting(Page, Map.COMStopBits, STR_SET_COM_STOP_BITS, StopBitsList, Current.StopBitsValue);
   AskForSetting(Page, Map.COMTerminal, STR_SET_COM_TERMINAL_TYPE, TerminalTypeTokens, Current.TerminalType);
-  AskForSetting(Page, Map.COMFlow, STR_SET_COM_FLOW_CONTROL, FlowControlTokens,
-                Current.HardwareFlowFlag & UART_FLOW_CONTROL_HARDWARE);
+  AskForFlowControl(Page, Map.COMFlow, Current.HardwareFlowFlag);
 }
 
 // A port runs at one setting, so consoles that disagree on it would lose their terminal. When a write is refused,

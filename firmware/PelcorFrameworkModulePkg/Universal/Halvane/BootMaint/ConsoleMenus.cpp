@@ -8,7 +8,7 @@
 #include <Protocol/SerialIo.h>
 
 #include "Halvane/BootMaint/Consoles.h"
-#include "Halvane/BootMaint/Options.h"
+#include "Halvane/BootMaint/Library.h"
 #include "Halvane/BootMaint/SerialPaths.h"
 
 namespace Halvane {
@@ -29,21 +29,45 @@ COM_ATTRIBUTES ReportedAttributes(EFI_SERIAL_IO_PROTOCOL& Serial) {
           .HardwareFlowFlag = (Controls & EFI_SERIAL_HARDWARE_FLOW_CONTROL_ENABLE) != 0};
 }
 
+MENU_LABEL ConsoleLabelOf(const EFI_DEVICE_PATH_PROTOCOL* Path) {
+  PoolString Name = ConsoleNameLookup(Path);
+  return {Name ? std::move(Name) : DevicePathToDisplayText(Path)};
+}
+
+// Nothing for a serial device that is no COM port.
+std::optional<UINT32> SerialHandleAcpiUid(EFI_HANDLE Handle) {
+  return ComPortUidOf(DevicePathOfHandle(Handle));
+}
+
+void SerialHandlesSortByUid(std::span<EFI_HANDLE> Handles) {
+  for (; !Handles.empty(); Handles = Handles.subspan(1)) {
+    std::swap(Handles.front(), *std::ranges::min_element(Handles, {}, SerialHandleAcpiUid));
+  }
+}
+
+EFI_STATUS AddComPort(BMM_MENU<BMM_TERMINAL_CTX>& Ports, EFI_HANDLE Handle) {
+  auto* Serial = ProtocolOn<EFI_SERIAL_IO_PROTOCOL>(Handle);
+  const std::optional Uid = SerialHandleAcpiUid(Handle);
+  if (Serial == nullptr || !Uid) {
+    return EFI_SUCCESS;
+  }
+  const EFI_DEVICE_PATH_PROTOCOL* Path = DevicePathOfHandle(Handle);
+  BMM_TERMINAL_CTX Port{.Attributes = ReportedAttributes(*Serial), .PortPath = DevicePathDuplicate(Path)};
+  return Port.PortPath ? MenuItemCreate(Ports, ConsoleLabelOf(Path), std::move(Port), *Uid) : EFI_OUT_OF_RESOURCES;
+}
+
 EFI_STATUS ListComPorts(BMM_MENU<BMM_TERMINAL_CTX>& Ports) {
-  for (auto [Handle, Serial] : HandlesWith<EFI_SERIAL_IO_PROTOCOL>()) {
-    const EFI_DEVICE_PATH_PROTOCOL* Path = DevicePathOfHandle(Handle);
-    const std::optional Uid = ComPortUidOf(Path);
-    if (!Uid) {
-      continue;
-    }
-    BMM_TERMINAL_CTX Port{.Attributes = ReportedAttributes(*Serial), .PortPath = DevicePathDuplicate(Path)};
-    if (!Port.PortPath) {
-      return EFI_OUT_OF_RESOURCES;
-    }
-    RETURN_IF_ERROR(MenuItemCreate(Ports, {DevicePathToDisplayText(Path)}, std::move(Port), *Uid));
-    for (ComPort* New = &Ports.back(); New != Ports.begin() && New[-1].ItemNumber > *Uid; --New) {
-      std::swap(New[-1], *New);
-    }
+  const HandleList Found{EFI_SERIAL_IO_PROTOCOL::Guid};
+  if (Found.empty()) {
+    return EFI_UNSUPPORTED;
+  }
+  PoolVector<EFI_HANDLE> Handles;
+  if (!Handles.AppendAll(Found)) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  SerialHandlesSortByUid(Handles);
+  for (EFI_HANDLE Handle : Handles) {
+    RETURN_IF_ERROR(AddComPort(Ports, Handle));
   }
   return EFI_SUCCESS;
 }
@@ -73,13 +97,16 @@ void FindTerminalUse(BMM_TERMINAL_CTX& Port) {
 EFI_STATUS ConsoleMenuBuild(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
   const DevicePathPtr Chosen = ReadDevicePathVariable(Role.Variable);
   const DevicePathPtr Devices = ReadDevicePathVariable(Role.DeviceList);
+  if (PathInstanceCount(Devices.get()) == 0) {
+    return EFI_NOT_FOUND;
+  }
   for (const EFI_DEVICE_PATH_PROTOCOL* Device : InstancesOf(Devices.get())) {
     if (PathIsTerminal(Device)) {
       continue;
     }
     BMM_CONSOLE_CTX Console{BdsLibHasInstance(Chosen.get(), Device), DevicePathDuplicate(Device)};
     ASSERT(Console.DevicePath != nullptr);
-    RETURN_IF_ERROR(MenuItemCreate(State.*Role.Menu, {DevicePathToDisplayText(Device)}, std::move(Console)));
+    RETURN_IF_ERROR(MenuItemCreate(State.*Role.Menu, ConsoleLabelOf(Device), std::move(Console)));
   }
   return EFI_SUCCESS;
 }
@@ -87,6 +114,24 @@ EFI_STATUS ConsoleMenuBuild(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
 EFI_STATUS AddInstance(DevicePathPtr& Console, const DevicePathPtr& Instance) {
   Console = DevicePathAppendInstance(Console.get(), Instance.get());
   return Console ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_STATUS BmmRebuildConsoleVariable(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
+  DevicePathPtr Console;
+  for (const auto& Device : State.*Role.Menu) {
+    if (Device.Context.ActiveFlag) {
+      RETURN_IF_ERROR(AddInstance(Console, Device.Context.DevicePath));
+    }
+  }
+  for (const ComPort& Item : State.ComPortMenu) {
+    if (const BMM_TERMINAL_CTX& Port = Item.Context; Port.*Role.TerminalFlag) {
+      DevicePathPtr Terminal = TerminalPathOf(Port, Port.Attributes.TerminalType);
+      RETURN_IF_ERROR(TerminalPathApplyComAttributes(Terminal, Port.Attributes));
+      RETURN_IF_ERROR(AddInstance(Console, Terminal));
+    }
+  }
+  return Console ? GlobalVariableWrite(Role.Variable, VARIABLE_NV_BS_RT, DevicePathBytes(Console.get()))
+                 : VariableRemove(Role.Variable);
 }
 
 }  // namespace
@@ -108,22 +153,16 @@ void ConsoleMenusBuildAll(BMM_STATE_RECORD& State) {
   }
 }
 
-EFI_STATUS BmmRebuildConsoleVariable(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
-  DevicePathPtr Console;
-  for (const auto& Device : State.*Role.Menu) {
-    if (Device.Context.ActiveFlag) {
-      RETURN_IF_ERROR(AddInstance(Console, Device.Context.DevicePath));
-    }
-  }
-  for (const ComPort& Item : State.ComPortMenu) {
-    if (const BMM_TERMINAL_CTX& Port = Item.Context; Port.*Role.TerminalFlag) {
-      DevicePathPtr Terminal = TerminalPathOf(Port, Port.Attributes.TerminalType);
-      RETURN_IF_ERROR(TerminalPathApplyComAttributes(Terminal, Port.Attributes));
-      RETURN_IF_ERROR(AddInstance(Console, Terminal));
-    }
-  }
-  return Console ? GlobalVariableWrite(Role.Variable, VARIABLE_NV_BS_RT, DevicePathBytes(Console.get()))
-                 : VariableRemove(Role.Variable);
+EFI_STATUS BmmRebuildConIn(BMM_STATE_RECORD& State) {
+  return BmmRebuildConsoleVariable(State, BMM_CONSOLE_IN);
+}
+
+EFI_STATUS BmmRebuildConOut(BMM_STATE_RECORD& State) {
+  return BmmRebuildConsoleVariable(State, BMM_CONSOLE_OUT);
+}
+
+EFI_STATUS BmmRebuildErrOut(BMM_STATE_RECORD& State) {
+  return BmmRebuildConsoleVariable(State, BMM_CONSOLE_ERR);
 }
 
 }  // namespace Halvane

@@ -59,7 +59,7 @@ void ConsoleSelectPageBuild(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
 EFI_STATUS BmmApplyConsoleSelection(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
   Ticks Selection = State.BmmFakeNvData.ConsoleSelect;
   ExchangeSelection(State, Role, Selection);
-  const EFI_STATUS Status = BmmRebuildConsoleVariable(State, Role);
+  const EFI_STATUS Status = Role.Rebuild(State);
   if (EFI_ERROR(Status)) {
     ExchangeSelection(State, Role, Selection);
   }

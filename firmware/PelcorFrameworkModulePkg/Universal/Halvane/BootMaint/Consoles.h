@@ -7,20 +7,26 @@
 
 namespace Halvane {
 
+// Each writes a console's variable from its menu and the COM ports. With nothing chosen there is no variable.
+EFI_STATUS BmmRebuildConIn(BMM_STATE_RECORD& State);
+EFI_STATUS BmmRebuildConOut(BMM_STATE_RECORD& State);
+EFI_STATUS BmmRebuildErrOut(BMM_STATE_RECORD& State);
+
 // One of the three consoles, and where its parts are kept.
 struct CONSOLE_ROLE {
   const CHAR16* Variable;
   const CHAR16* DeviceList;  // the variable of all the devices that could take part
   BMM_MENU<BMM_CONSOLE_CTX> BMM_STATE_RECORD::*Menu;
   bool BMM_TERMINAL_CTX::*TerminalFlag;
+  EFI_STATUS (*Rebuild)(BMM_STATE_RECORD& State);
 };
 
 inline constexpr CONSOLE_ROLE BMM_CONSOLE_IN{CON_IN_VARIABLE, CON_IN_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleInpMenu,
-                                             &BMM_TERMINAL_CTX::ConInFlag};
+                                             &BMM_TERMINAL_CTX::ConInFlag, BmmRebuildConIn};
 inline constexpr CONSOLE_ROLE BMM_CONSOLE_OUT{CON_OUT_VARIABLE, CON_OUT_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleOutMenu,
-                                              &BMM_TERMINAL_CTX::ConOutFlag};
+                                              &BMM_TERMINAL_CTX::ConOutFlag, BmmRebuildConOut};
 inline constexpr CONSOLE_ROLE BMM_CONSOLE_ERR{ERR_OUT_VARIABLE, ERR_OUT_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleErrMenu,
-                                              &BMM_TERMINAL_CTX::ErrOutFlag};
+                                              &BMM_TERMINAL_CTX::ErrOutFlag, BmmRebuildErrOut};
 
 // Menus. A variable that holds no valid path counts as absent.
 
@@ -39,8 +45,5 @@ EFI_STATUS BmmApplyComAttributes(BMM_STATE_RECORD& State);
 
 void ConsoleModePageBuild(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyConsoleMode(BMM_STATE_RECORD& State);
-
-// Writes the console's variable from its menu and the COM ports. With nothing chosen there is no variable.
-EFI_STATUS BmmRebuildConsoleVariable(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role);
 
 }  // namespace Halvane

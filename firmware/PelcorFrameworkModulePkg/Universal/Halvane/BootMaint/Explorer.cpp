@@ -6,7 +6,6 @@
 #include <Library/HiiLib.h>
 #include <Protocol/SimpleTextOutput.h>
 
-#include "Halvane/BootMaint/BootMaint.h"
 #include "Halvane/BootMaint/FileMenus.h"
 #include "Halvane/BootMaint/Options.h"
 #include "Halvane/Pages/ConsoleMode.h"
@@ -77,17 +76,17 @@ EFI_STATUS CommitOption(BMM_STATE_RECORD& State) {
 
 }  // namespace
 
-void ExplorerNavigate(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
+EFI_STATUS ExplorerNavigate(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
   if (State.FeListing == ExplorerListing::NothingYet) {
     FsRootMenuBuild(State.FsRootMenu);
     ExplorerPageBuild(State, State.FsRootMenu);
     State.FeListing = ExplorerListing::FileSystems;
-    return;
+    return EFI_SUCCESS;
   }
   FileMenu& Listed = State.FeListing == ExplorerListing::FileSystems ? State.FsRootMenu : State.DirListMenu;
   FileItem* Item = MenuItemAt(Listed, FE_ITEM_QUESTIONS.PositionOf(QuestionId));
   if (Item == nullptr) {
-    return;
+    return EFI_NOT_FOUND;
   }
   if (Item->Context.DirectoryFlag) {
     EnterDirectory(State, std::move(Item->Context));
@@ -98,16 +97,19 @@ void ExplorerNavigate(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
   } else {
     DescribeFile(State, *Item);
   }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS ExplorerFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWSER_ACTION Action,
                                 EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
                                 EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  RETURN_IF_ERROR(CheckChangeCallback(Action, Value, ActionRequest));
+  RETURN_IF_ERROR(
+      CheckCallback({EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, Action, Value, ActionRequest));
   BMM_STATE_RECORD& State = ContainerOf(SetupPage::Of(This), &BMM_STATE_RECORD::Fe);
   if (FE_ITEM_QUESTIONS.Holds(QuestionId)) {
     if (Action == EFI_BROWSER_ACTION_CHANGING) {
-      ExplorerNavigate(State, QuestionId);
+      // An error keeps the browser from following a link to the description of a file that is no longer known.
+      return ExplorerNavigate(State, QuestionId);
     }
   } else if (Action == EFI_BROWSER_ACTION_CHANGED) {
     if (QuestionId == FE_QUESTION_BOOT_COMMIT || QuestionId == FE_QUESTION_DRIVER_COMMIT) {

@@ -6,6 +6,7 @@
 namespace Halvane {
 
 // Lists the file systems when nothing is listed yet, and otherwise acts on the item that the question stands for.
-void ExplorerNavigate(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId);
+// Not-found when the page has outlasted its items.
+EFI_STATUS ExplorerNavigate(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId);
 
 }  // namespace Halvane

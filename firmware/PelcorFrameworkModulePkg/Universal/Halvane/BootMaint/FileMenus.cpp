@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "Halvane/BootMaint/Library.h"
+
 namespace Halvane {
 namespace {
 
@@ -32,14 +34,6 @@ EFI_STATUS RefreshRemovableMedia() {
   return EFI_SUCCESS;
 }
 
-PoolBuffer VolumeLabelFetch(EFI_FILE_PROTOCOL* Root) {
-  PoolBuffer Label;
-  Label.Fill([&](UINTN* Size, void* Buffer) {
-    return Root->GetInfo(Root, &EFI_FILE_SYSTEM_VOLUME_LABEL::Guid, Size, Buffer);
-  });
-  return Label;
-}
-
 const CHAR16* VolumeNameOf(const PoolBuffer& Label) {
   if (!Label) {
     return u"NO FILE SYSTEM INFO";
@@ -54,10 +48,11 @@ EFI_STATUS AddFileItem(FileMenu& Menu, PoolString Text, BMM_FILE_CTX File) {
   return MenuItemCreate(Menu, {std::move(Text)}, std::move(File));
 }
 
-PoolString RootText(const CHAR16* Format, const CHAR16* Name, const EFI_DEVICE_PATH_PROTOCOL* Path) {
+template <typename... Texts>
+PoolString RootText(const CHAR16* Format, Texts... Values) {
   CHAR16 Text[LONGEST_ROOT_TEXT + 1];
-  UnicodeFormat(Text, sizeof(Text), Format, Name, DevicePathToDisplayText(Path).get());
-  return StrDuplicate(Text);
+  UnicodeFormat(Text, sizeof(Text), Format, Values...);
+  return StrClone(Text);
 }
 
 BMM_FILE_CTX FileOnVolume(EFI_HANDLE Volume, PoolString PathName, bool IsDirectory) {
@@ -67,8 +62,8 @@ BMM_FILE_CTX FileOnVolume(EFI_HANDLE Volume, PoolString PathName, bool IsDirecto
           .DirectoryFlag = IsDirectory};
 }
 
-EFI_STATUS AddBootDevice(FileMenu& Menu, const CHAR16* Kind, const EFI_DEVICE_PATH_PROTOCOL* Path, bool IsLegacy) {
-  return AddFileItem(Menu, RootText(u"%s [%s]", Kind, Path),
+EFI_STATUS AddBootDevice(FileMenu& Menu, const CHAR16* Format, const EFI_DEVICE_PATH_PROTOCOL* Path, bool IsLegacy) {
+  return AddFileItem(Menu, RootText(Format, DevicePathToDisplayText(Path).get()),
                      {.FileDevicePath = DevicePathDuplicate(Path),
                       .PathName = DevicePathToDisplayText(Path),
                       .LegacyBootFlag = IsLegacy});
@@ -76,9 +71,10 @@ EFI_STATUS AddBootDevice(FileMenu& Menu, const CHAR16* Kind, const EFI_DEVICE_PA
 
 EFI_STATUS AddFileSystems(FileMenu& Menu) {
   for (EFI_HANDLE Volume : HandleList{EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid}) {
-    if (FilePtr Root; !EFI_ERROR(FileOpenRoot(Volume, Root))) {
-      PoolString Text = RootText(u"%s, [%s]", VolumeNameOf(VolumeLabelFetch(Root.get())), DevicePathOfHandle(Volume));
-      RETURN_IF_ERROR(AddFileItem(Menu, std::move(Text), FileOnVolume(Volume, StrDuplicate(u"\\"), true)));
+    if (const FilePtr Root = VolumeRootOpen(Volume)) {
+      const PoolString Device = DevicePathToDisplayText(DevicePathOfHandle(Volume));
+      PoolString Text = RootText(u"%s, [%s]", VolumeNameOf(VolumeLabelFetch(Root.get())), Device.get());
+      RETURN_IF_ERROR(AddFileItem(Menu, std::move(Text), FileOnVolume(Volume, StrClone(u"\\"), true)));
     }
   }
   return EFI_SUCCESS;
@@ -87,7 +83,7 @@ EFI_STATUS AddFileSystems(FileMenu& Menu) {
 EFI_STATUS AddLoadFileDevices(FileMenu& Menu) {
   for (EFI_HANDLE Device : HandleList{EFI_LOAD_FILE_PROTOCOL::Guid}) {
     if (const EFI_DEVICE_PATH_PROTOCOL* Path = DevicePathOfHandle(Device)) {
-      RETURN_IF_ERROR(AddBootDevice(Menu, u"Load File", Path, /*IsLegacy=*/false));
+      RETURN_IF_ERROR(AddBootDevice(Menu, u"Load File [%s]", Path, /*IsLegacy=*/false));
     }
   }
   return EFI_SUCCESS;
@@ -102,7 +98,7 @@ EFI_STATUS AddLegacyRoots(FileMenu& Menu) {
     BBS_BBS_DEVICE_PATH Node{.DeviceType = Type};
     Node.Header.Length += sizeof(NO_DESCRIPTION);
     RETURN_IF_ERROR(
-        AddBootDevice(Menu, u"Boot Legacy", FixedDevicePath{Node, NO_DESCRIPTION}.Get(), /*IsLegacy=*/true));
+        AddBootDevice(Menu, u"Boot Legacy [%s]", FixedDevicePath{Node, NO_DESCRIPTION}.Get(), /*IsLegacy=*/true));
   }
   return EFI_SUCCESS;
 }
@@ -147,7 +143,7 @@ EFI_STATUS DirListMenuBuild(FileMenu& Menu, const BMM_FILE_CTX& Directory) {
   MenuFree(Menu);
   FilePtr Opened;
   RETURN_IF_ERROR(FileOpenOnVolume(Directory.DeviceHandle, Directory.PathName.get(), EFI_FILE_MODE_READ, Opened));
-  const PoolPtr<EFI_FILE_INFO> Info{FileInfoGet(Opened.get())};
+  const PoolPtr<EFI_FILE_INFO> Info = FileInfoFetch(Opened.get());
   if (!Info) {
     return EFI_NOT_FOUND;
   }

@@ -4,6 +4,7 @@
 
 #include <Library/GenericBdsLib/Legacy.h>
 
+#include "Halvane/BootMaint/Library.h"
 #include "Halvane/BootMaint/Page.h"
 #include "Halvane/Pages/LegacyGroups.h"
 
@@ -16,23 +17,24 @@ constexpr UINT8 NO_DEVICE = 0xFF;
 struct LEGACY_PAGE {
   UINT16 BbsType;
   EFI_STRING_ID Title;
-  const CHAR16* Drive;
-  const CHAR16* HelpPrefix;
+  const CHAR16* PromptFormat;  // Both take the number of the place.
+  const CHAR16* HelpFormat;
   BMM_MENU<BMM_LEGACY_DEV_CTX> BMM_STATE_RECORD::*Menu;
   LegacyOrder BMM_NV_MAP::*Order;
 };
 
 // In the order of their forms, and of their fields in the store.
 constexpr LEGACY_PAGE LEGACY_PAGES[] = {
-    {BBS_TYPE_FLOPPY, STR_LEGACY_FLOPPY_ORDER, u"Floppy", u"Select ", &BMM_STATE_RECORD::LegacyFloppyMenu,
-     &BMM_NV_MAP::LegacyFloppyOrder},
-    {BBS_TYPE_HARDDRIVE, STR_LEGACY_DISK_ORDER, u"HardDisk", u"Select ", &BMM_STATE_RECORD::LegacyDiskMenu,
-     &BMM_NV_MAP::LegacyDiskOrder},
-    {BBS_TYPE_CDROM, STR_LEGACY_CD_ORDER, u"ATAPI CDROM", u"Select ", &BMM_STATE_RECORD::LegacyCdMenu,
-     &BMM_NV_MAP::LegacyCdOrder},
-    {BBS_TYPE_EMBEDDED_NETWORK, STR_LEGACY_NET_ORDER, u"NET", u"", &BMM_STATE_RECORD::LegacyNetMenu,
-     &BMM_NV_MAP::LegacyNetOrder},
-    {BBS_TYPE_BEV, STR_LEGACY_BEV_ORDER, u"BEV", u"", &BMM_STATE_RECORD::LegacyBevMenu, &BMM_NV_MAP::LegacyBevOrder},
+    {BBS_TYPE_FLOPPY, STR_LEGACY_FLOPPY_ORDER, u"Floppy Drive #%02x", u"Select Floppy Drive #%02x",
+     &BMM_STATE_RECORD::LegacyFloppyMenu, &BMM_NV_MAP::LegacyFloppyOrder},
+    {BBS_TYPE_HARDDRIVE, STR_LEGACY_DISK_ORDER, u"HardDisk Drive #%02x", u"Select HardDisk Drive #%02x",
+     &BMM_STATE_RECORD::LegacyDiskMenu, &BMM_NV_MAP::LegacyDiskOrder},
+    {BBS_TYPE_CDROM, STR_LEGACY_CD_ORDER, u"ATAPI CDROM Drive #%02x", u"Select ATAPI CDROM Drive #%02x",
+     &BMM_STATE_RECORD::LegacyCdMenu, &BMM_NV_MAP::LegacyCdOrder},
+    {BBS_TYPE_EMBEDDED_NETWORK, STR_LEGACY_NET_ORDER, u"NET Drive #%02x", u"NET Drive #%02x",
+     &BMM_STATE_RECORD::LegacyNetMenu, &BMM_NV_MAP::LegacyNetOrder},
+    {BBS_TYPE_BEV, STR_LEGACY_BEV_ORDER, u"BEV Drive #%02x", u"BEV Drive #%02x", &BMM_STATE_RECORD::LegacyBevMenu,
+     &BMM_NV_MAP::LegacyBevOrder},
 };
 static_assert(std::size(LEGACY_PAGES) == LEGACY_PAGE_LINKS.Count);
 
@@ -121,7 +123,7 @@ EFI_STATUS LegacyMenusBuild(BMM_STATE_RECORD& State) {
       CHAR16 Name[LEGACY_NAME_CAPACITY];
       BuildLegacyDeviceName(Entry, Index, sizeof(Name), Name);
       RETURN_IF_ERROR(
-          MenuItemCreate(State.*Page->Menu, {StrDuplicate(Name)}, BMM_LEGACY_DEV_CTX{static_cast<UINT8>(Index)}));
+          MenuItemCreate(State.*Page->Menu, {StrClone(Name)}, BMM_LEGACY_DEV_CTX{static_cast<UINT8>(Index)}));
     }
   }
   return EFI_SUCCESS;
@@ -158,9 +160,8 @@ void LegacyOrderPageBuild(BMM_STATE_RECORD& State, EFI_FORM_ID PageId) {
     const LEGACY_DEV_ORDER_ENTRY& Entry = Group[Place];
     Order[Place] = Entry.IsDisabled() ? NO_DEVICE : Entry.TableIndex;
     SetDisabled(State, Entry.TableIndex, Entry.IsDisabled());
-    Page.OneOf(&Order[Place], FormattedString(State, u"%s Drive #%02x", Kind.Drive, Place),
-               FormattedString(State, u"%s%s Drive #%02x", Kind.HelpPrefix, Kind.Drive, Place), Devices,
-               EFI_IFR_FLAG_CALLBACK);
+    Page.OneOf(&Order[Place], FormattedString(State, Kind.PromptFormat, Place),
+               FormattedString(State, Kind.HelpFormat, Place), Devices, EFI_IFR_FLAG_CALLBACK);
   }
   State.BmmSavedNvData.*Kind.Order = Order;
 }

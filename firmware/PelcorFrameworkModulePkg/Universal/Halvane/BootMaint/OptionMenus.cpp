@@ -7,6 +7,7 @@
 #include <Protocol/LoadFile.h>
 #include <Protocol/SimpleFileSystem.h>
 
+#include "Halvane/BootMaint/Library.h"
 #include "Halvane/BootMaint/Options.h"
 
 namespace Halvane {
@@ -19,7 +20,8 @@ std::optional<UINT16> StoredBootNext() {
 
 // Classify gives the context of an option, or nothing for one that is left out.
 template <typename Function>
-EFI_STATUS OptionMenuBuild(EFI_HII_HANDLE HiiHandle, OPTION_MENU& Menu, Function Classify) {
+EFI_STATUS OptionMenuBuild(EFI_HII_HANDLE HiiHandle, OPTION_MENU& Menu, TOKEN_POOL& OptionTokens,
+                           TOKEN_POOL& HelpTokens, Function Classify) {
   MenuFree(Menu.Items);
   OptionNumbers Order;
   RETURN_IF_ERROR(ReadOptionOrder(Menu.OrderName, Order));
@@ -29,10 +31,10 @@ EFI_STATUS OptionMenuBuild(EFI_HII_HANDLE HiiHandle, OPTION_MENU& Menu, Function
     if (!Context) {
       continue;
     }
-    MENU_LABEL Label{.DisplayString = StrDuplicate(Option->Description),
+    MENU_LABEL Label{.DisplayString = StrClone(Option->Description),
                      .HelpText = DevicePathToDisplayText(Option->DevicePath()),
-                     .DisplayStringId = TokenPoolNextId(HiiHandle, Menu.OptionTokens),
-                     .HelpTextId = TokenPoolNextId(HiiHandle, Menu.HelpTokens)};
+                     .DisplayStringId = TokenPoolNextId(HiiHandle, OptionTokens),
+                     .HelpTextId = TokenPoolNextId(HiiHandle, HelpTokens)};
     RETURN_IF_ERROR(MenuItemCreate(Menu.Items, std::move(Label), *Context, Number));
     MenuLabelRegister(HiiHandle, Menu.Items.back().Label);
   }
@@ -53,11 +55,13 @@ EFI_STATUS BootOptionMenuBuild(BMM_STATE_RECORD& State) {
     }
     return Context;
   };
-  return OptionMenuBuild(State.Bmm.PackageHandle, State.BootOptionMenu, Classify);
+  return OptionMenuBuild(State.Bmm.PackageHandle, State.BootOptionMenu, State.BootOptionTokens, State.BootHelpTokens,
+                         Classify);
 }
 
 EFI_STATUS DriverOptionMenuBuild(BMM_STATE_RECORD& State) {
-  return OptionMenuBuild(State.Bmm.PackageHandle, State.DriverOptionMenu,
+  return OptionMenuBuild(State.Bmm.PackageHandle, State.DriverOptionMenu, State.DriverOptionTokens,
+                         State.DriverHelpTokens,
                          [](UINT16, const EFI_LOAD_OPTION&) { return std::optional{BMM_LOAD_CTX{}}; });
 }
 
@@ -73,9 +77,9 @@ EFI_STATUS DriverHandleMenuBuild(BMM_STATE_RECORD& State) {
 }
 
 void TokenPoolsRewind(BMM_STATE_RECORD& State) {
-  for (OPTION_MENU* Menu : {&State.BootOptionMenu, &State.DriverOptionMenu}) {
-    Menu->OptionTokens.Rewind();
-    Menu->HelpTokens.Rewind();
+  for (TOKEN_POOL* Pool :
+       {&State.BootOptionTokens, &State.BootHelpTokens, &State.DriverOptionTokens, &State.DriverHelpTokens}) {
+    Pool->Rewind();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <Library/DxePcdLib.h>
 #include <Library/GenericBdsLib/LoadOption.h>
 
+#include "Halvane/BootMaint/Library.h"
 #include "Halvane/BootMaint/Options.h"
 #include "Halvane/BootMaint/Page.h"
 #include "Halvane/Pages/LegacyGroups.h"
@@ -17,7 +18,7 @@ void KeepFirstError(EFI_STATUS& First, EFI_STATUS Next) {
 }
 
 // Takes the deleted options out of the stored order, which may hold others than the menu does.
-EFI_STATUS BmmWriteOrderFromMenu(const OPTION_MENU& Menu) {
+EFI_STATUS WriteOrderFromMenu(const OPTION_MENU& Menu) {
   OptionNumbers Order;
   if (const EFI_STATUS Status = ReadOptionOrder(Menu.OrderName, Order); EFI_ERROR(Status)) {
     return Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
@@ -30,7 +31,16 @@ EFI_STATUS BmmWriteOrderFromMenu(const OPTION_MENU& Menu) {
   return WriteOptionOrder(Menu.OrderName, Order);
 }
 
-EFI_STATUS DeleteMarkedOptions(OPTION_MENU& Menu, const BMM_NV_MAP& Map) {
+EFI_STATUS BmmWriteBootOrderFromMenu(const BMM_STATE_RECORD& State) {
+  return WriteOrderFromMenu(State.BootOptionMenu);
+}
+
+EFI_STATUS BmmWriteDriverOrderFromMenu(const BMM_STATE_RECORD& State) {
+  return WriteOrderFromMenu(State.DriverOptionMenu);
+}
+
+// Only the options whose variables are gone get their DeleteFlag.
+EFI_STATUS DeleteTickedOptions(OPTION_MENU& Menu, const BMM_NV_MAP& Map) {
   EFI_STATUS Result = EFI_SUCCESS;
   for (UINTN Position = 0; Position < ItemsOnPage(Menu.Items); ++Position) {
     if (Map.OptionDel[Position] == 0) {
@@ -44,7 +54,6 @@ EFI_STATUS DeleteMarkedOptions(OPTION_MENU& Menu, const BMM_NV_MAP& Map) {
       KeepFirstError(Result, VariableRemove(BOOT_NEXT_VARIABLE));
     }
   }
-  KeepFirstError(Result, BmmWriteOrderFromMenu(Menu));
   return Result;
 }
 
@@ -77,6 +86,14 @@ std::optional<UINT16> FreeOptionNumberFind(const CHAR16* OrderName) {
   return std::nullopt;
 }
 
+std::optional<UINT16> FreeBootOptionNumber() {
+  return FreeOptionNumberFind(BOOT_ORDER_VARIABLE);
+}
+
+std::optional<UINT16> FreeDriverOptionNumber() {
+  return FreeOptionNumberFind(DRIVER_ORDER_VARIABLE);
+}
+
 PoolString TextOf(TextField Field) {
   PoolString Text = PoolNewArray<CHAR16>(Field.size() + 1);
   if (Text) {
@@ -85,9 +102,9 @@ PoolString TextOf(TextField Field) {
   return Text;
 }
 
-EFI_STATUS AddOptionVariable(const CHAR16* OrderName, UINT32 Attributes, const EFI_DEVICE_PATH_PROTOCOL* Path,
-                             TextField DescriptionField, TextField OptionalField) {
-  const std::optional Number = FreeOptionNumberFind(OrderName);
+EFI_STATUS AddOptionVariable(const CHAR16* OrderName, std::optional<UINT16> Number, UINT32 Attributes,
+                             const EFI_DEVICE_PATH_PROTOCOL* Path, TextField DescriptionField,
+                             TextField OptionalField) {
   const PoolString Description = TextOf(DescriptionField);
   const PoolString Optional = TextOf(OptionalField);
   if (!Number || !Description || !Optional) {
@@ -108,17 +125,16 @@ EFI_STATUS AddOptionVariable(const CHAR16* OrderName, UINT32 Attributes, const E
 
 }  // namespace
 
-EFI_STATUS VariableRemove(const CHAR16* Name) {
-  const EFI_STATUS Status = GlobalVariableWrite(Name, VARIABLE_NV_BS_RT, {});
-  return Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
-}
-
 EFI_STATUS BmmDeleteMarkedBootOptions(BMM_STATE_RECORD& State) {
-  return DeleteMarkedOptions(State.BootOptionMenu, State.BmmFakeNvData);
+  EFI_STATUS Result = DeleteTickedOptions(State.BootOptionMenu, State.BmmFakeNvData);
+  KeepFirstError(Result, BmmWriteBootOrderFromMenu(State));
+  return Result;
 }
 
 EFI_STATUS BmmDeleteMarkedDriverOptions(BMM_STATE_RECORD& State) {
-  return DeleteMarkedOptions(State.DriverOptionMenu, State.BmmFakeNvData);
+  EFI_STATUS Result = DeleteTickedOptions(State.DriverOptionMenu, State.BmmFakeNvData);
+  KeepFirstError(Result, BmmWriteDriverOrderFromMenu(State));
+  return Result;
 }
 
 EFI_STATUS BmmApplyBootOrder(BMM_STATE_RECORD& State) {
@@ -159,13 +175,15 @@ EFI_STATUS BmmApplyTimeout(BMM_STATE_RECORD& State) {
 }
 
 EFI_STATUS BmmAddBootOptionVariable(BMM_STATE_RECORD& State, TextField Description, TextField OptionalText) {
-  return AddOptionVariable(BOOT_ORDER_VARIABLE, LOAD_OPTION_ACTIVE, State.EditPath, Description, OptionalText);
+  return AddOptionVariable(BOOT_ORDER_VARIABLE, FreeBootOptionNumber(), LOAD_OPTION_ACTIVE, State.EditPath, Description,
+                           OptionalText);
 }
 
 EFI_STATUS BmmAddDriverOptionVariable(BMM_STATE_RECORD& State, TextField Description, TextField OptionalText,
                                       bool Reconnect) {
   const UINT32 Attributes = LOAD_OPTION_ACTIVE | (Reconnect ? LOAD_OPTION_FORCE_RECONNECT : 0);
-  return AddOptionVariable(DRIVER_ORDER_VARIABLE, Attributes, State.EditPath, Description, OptionalText);
+  return AddOptionVariable(DRIVER_ORDER_VARIABLE, FreeDriverOptionNumber(), Attributes, State.EditPath, Description,
+                           OptionalText);
 }
 
 }  // namespace Halvane

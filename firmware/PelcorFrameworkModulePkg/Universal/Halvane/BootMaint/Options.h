@@ -32,9 +32,6 @@ void DriverHandleDescPageBuild(BMM_STATE_RECORD& State, UINTN Position);
 
 // Writers
 
-// Deletes a global variable of the attributes that the writers give. One that does not exist is no error.
-EFI_STATUS VariableRemove(const CHAR16* Name);
-
 // An option whose variable cannot be deleted keeps its place in the order, and the first error is returned.
 EFI_STATUS BmmDeleteMarkedBootOptions(BMM_STATE_RECORD& State);
 EFI_STATUS BmmDeleteMarkedDriverOptions(BMM_STATE_RECORD& State);

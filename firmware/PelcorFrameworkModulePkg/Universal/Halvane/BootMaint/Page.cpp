@@ -14,14 +14,19 @@ void Choices::Add(EFI_STRING_ID Text, UINT64 Value, bool IsDefault) {
   HiiOpCodeOneOfOption(OpCodes.get(), Text, IsDefault ? EFI_IFR_OPTION_DEFAULT : 0, Type, Value);
 }
 
-BmmPage::BmmPage(BMM_STATE_RECORD& State, PageKind Kind) : State{State}, Kind{Kind}, Body{State.BmmPageId} {
-  if (Kind == PageKind::Links) {
+BmmPage::BmmPage(BMM_STATE_RECORD& State, PageKind Kind)
+    : State{State}, BmmOfferCommit{Kind == PageKind::Settings}, Body{State.BmmPageId} {
+  BmmPageBegin();
+}
+
+void BmmPage::BmmPageBegin() {
+  if (!BmmOfferCommit) {
     HiiOpCodeGoto(Body, BMM_FORM_MAIN, STR_BACK_TO_MAIN_PAGE, STR_BACK_TO_MAIN_PAGE, 0, BMM_FORM_MAIN);
   }
 }
 
-BmmPage::~BmmPage() {
-  if (Kind == PageKind::Settings) {
+void BmmPage::BmmPageFinish() {
+  if (BmmOfferCommit) {
     Heading(STR_BLANK);
     HiiOpCodeAction(Body, BMM_QUESTION_COMMIT, STR_COMMIT_AND_EXIT, STR_BLANK, EFI_IFR_FLAG_CALLBACK, 0);
   }

@@ -29,7 +29,7 @@ class BmmPage {
   explicit BmmPage(BMM_STATE_RECORD& State, PageKind Kind = PageKind::Settings);
   BmmPage(const BmmPage&) = delete;
   BmmPage& operator=(const BmmPage&) = delete;
-  ~BmmPage();
+  ~BmmPage() { BmmPageFinish(); }
 
   void Heading(EFI_STRING_ID Text);
   void Link(EFI_FORM_ID Target, EFI_QUESTION_ID Id, const MENU_LABEL& Label);
@@ -40,11 +40,14 @@ class BmmPage {
   void OrderedList(const void* Field, EFI_STRING_ID Prompt, const Choices& Options);
 
  private:
+  void BmmPageBegin();
+  void BmmPageFinish();
+
   [[nodiscard]] UINT16 OffsetOf(const void* Field) const;
   [[nodiscard]] EFI_QUESTION_ID QuestionOf(const void* Field) const { return BMM_FIELD_QUESTIONS.At(OffsetOf(Field)); }
 
   BMM_STATE_RECORD& State;
-  const PageKind Kind;
+  const bool BmmOfferCommit;
   FormSection Body;
 };
 

@@ -12,9 +12,20 @@ bool NodeIsIsaSerial(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return Acpi != nullptr && Acpi->HID == PNP_SERIAL_PORT;
 }
 
-template <typename Uart>
-auto* FlowControlOf(Uart& Node) {
-  return NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(DevicePathNextNode(&Node.Header));
+bool NodeIsUartFlowControl(const EFI_DEVICE_PATH_PROTOCOL* Node) {
+  return NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(Node) != nullptr;
+}
+
+EFI_STATUS InsertFlowControlNode(DevicePathPtr& Path, const EFI_DEVICE_PATH_PROTOCOL* Before, UINT32 FlowControlMap) {
+  const UART_FLOW_CONTROL_DEVICE_PATH Node{.FlowControlMap = FlowControlMap};
+  const DevicePathPtr Head = DevicePathCopyUpTo(Path.get(), Before);
+  const DevicePathPtr Tail = DevicePathAppend(FixedDevicePath{Node}.Get(), Before);
+  DevicePathPtr Longer = Head && Tail ? DevicePathAppend(Head.get(), Tail.get()) : nullptr;
+  if (!Longer) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Path = std::move(Longer);
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS WriteLineSettings(DevicePathPtr& Path, const COM_ATTRIBUTES& Attributes, bool NeedsFlowNode) {
@@ -27,19 +38,11 @@ EFI_STATUS WriteLineSettings(DevicePathPtr& Path, const COM_ATTRIBUTES& Attribut
   Uart->Parity = Attributes.ParityValue;
   Uart->StopBits = Attributes.StopBitsValue;
 
-  if (UART_FLOW_CONTROL_DEVICE_PATH* Flow = FlowControlOf(*Uart)) {
-    Flow->FlowControlMap = Attributes.HardwareFlowFlag;
-  } else if (NeedsFlowNode) {
-    const EFI_DEVICE_PATH_PROTOCOL* Behind = DevicePathNextNode(&Uart->Header);
-    const UART_FLOW_CONTROL_DEVICE_PATH Node{.FlowControlMap = Attributes.HardwareFlowFlag};
-    const DevicePathPtr Head = DevicePathCopyUpTo(Path.get(), Behind);
-    const DevicePathPtr Tail = DevicePathAppend(FixedDevicePath{Node}.Get(), Behind);
-    DevicePathPtr Longer = Head && Tail ? DevicePathAppend(Head.get(), Tail.get()) : nullptr;
-    if (!Longer) {
-      return EFI_OUT_OF_RESOURCES;
-    }
-    Path = std::move(Longer);
+  EFI_DEVICE_PATH_PROTOCOL* Next = DevicePathNextNode(&Uart->Header);
+  if (!NodeIsUartFlowControl(Next)) {
+    return NeedsFlowNode ? InsertFlowControlNode(Path, Next, Attributes.HardwareFlowFlag) : EFI_SUCCESS;
   }
+  NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(Next)->FlowControlMap = Attributes.HardwareFlowFlag;
   return EFI_SUCCESS;
 }
 
@@ -66,7 +69,7 @@ EFI_STATUS ComAttributesFromInstance(BMM_TERMINAL_CTX& Port, const EFI_DEVICE_PA
   if (Uart == nullptr) {
     return EFI_SUCCESS;
   }
-  const UART_FLOW_CONTROL_DEVICE_PATH* Flow = FlowControlOf(*Uart);
+  const auto* Flow = NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(DevicePathNextNode(&Uart->Header));
   Port.Attributes = {.BaudValue = Uart->BaudRate,
                      .DataBitsValue = Uart->DataBits,
                      .ParityValue = Uart->Parity,

@@ -17,8 +17,6 @@ enum class ExplorerListing { FileSystems, Directory, NothingYet };
 struct OPTION_MENU {
   const CHAR16* OrderName;
   BMM_MENU<BMM_LOAD_CTX> Items{};
-  TOKEN_POOL OptionTokens{};
-  TOKEN_POOL HelpTokens{};
 };
 
 struct BMM_STATE_RECORD {
@@ -44,6 +42,11 @@ struct BMM_STATE_RECORD {
   OPTION_MENU BootOptionMenu{BOOT_ORDER_VARIABLE};
   OPTION_MENU DriverOptionMenu{DRIVER_ORDER_VARIABLE};
   BMM_MENU<BMM_HANDLE_CTX> DriverHandleMenu{};
+
+  TOKEN_POOL BootOptionTokens{};
+  TOKEN_POOL BootHelpTokens{};
+  TOKEN_POOL DriverOptionTokens{};
+  TOKEN_POOL DriverHelpTokens{};
 
   BMM_MENU<BMM_CONSOLE_CTX> ConsoleInpMenu{};
   BMM_MENU<BMM_CONSOLE_CTX> ConsoleOutMenu{};

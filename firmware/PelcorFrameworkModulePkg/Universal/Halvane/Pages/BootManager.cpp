@@ -52,12 +52,7 @@ BDS_OPTION_RECORD* gChosenBootOption = nullptr;
 EFI_STATUS BootManagerQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, EFI_BROWSER_ACTION Action,
                                        EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
                                        EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  if (Action != EFI_BROWSER_ACTION_CHANGED) {
-    return EFI_UNSUPPORTED;
-  }
-  if (Value == nullptr || ActionRequest == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
+  RETURN_IF_ERROR(CheckCallback({EFI_BROWSER_ACTION_CHANGED}, Action, Value, ActionRequest));
   UINTN Position = 0;
   gChosenBootOption = OptionsOf(gBootManagerOptions).Find([&](const auto&) { return ++Position == QuestionId; });
   if (gChosenBootOption != nullptr) {
@@ -66,7 +61,8 @@ EFI_STATUS BootManagerQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*T
   return EFI_SUCCESS;
 }
 
-constinit SetupPage gBootManagerPage{SETUP_BOOT_MENU_FORMSET_GUID, BootManagerQuestionCallback};
+using BOOT_MANAGER_PRIVATE = SetupPage;
+constinit BOOT_MANAGER_PRIVATE gBootManagerPage{SETUP_BOOT_MENU_FORMSET_GUID, BootManagerQuestionCallback};
 
 // The page's entries, in which legacy options stand under a subtitle wherever their device type changes.
 class OptionMenu {

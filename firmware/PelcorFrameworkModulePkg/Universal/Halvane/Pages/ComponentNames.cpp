@@ -29,30 +29,35 @@ EFI_STATUS OpenNameProtocol(const EFI_GUID& ProtocolGuid, EFI_HANDLE DriverHandl
   return Source.Language ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
-template <typename Question>
-EFI_STATUS AskEitherProtocol(EFI_HANDLE DriverHandle, const Question& Ask) {
-  const auto QueryWith = [&](const EFI_GUID& ProtocolGuid) {
-    NAME_SOURCE Source{};
-    RETURN_IF_ERROR(OpenNameProtocol(ProtocolGuid, DriverHandle, Source));
-    return Ask(Source.Names, Source.Language.get());
-  };
-  const EFI_STATUS Status = QueryWith(EFI_COMPONENT_NAME2_PROTOCOL::Guid);
-  return EFI_ERROR(Status) ? QueryWith(EFI_COMPONENT_NAME_PROTOCOL::Guid) : Status;
+EFI_STATUS QueryDriverNameWith(const EFI_GUID& ProtocolGuid, EFI_HANDLE DriverHandle, const CHAR16** DriverName) {
+  NAME_SOURCE Source{};
+  RETURN_IF_ERROR(OpenNameProtocol(ProtocolGuid, DriverHandle, Source));
+  return Source.Names->GetDriverName(Source.Names, Source.Language.get(), DriverName);
+}
+
+EFI_STATUS QueryControllerNameWith(const EFI_GUID& ProtocolGuid, EFI_HANDLE DriverHandle, EFI_HANDLE ControllerHandle,
+                                   EFI_HANDLE ChildHandle, const CHAR16** ControllerName) {
+  NAME_SOURCE Source{};
+  RETURN_IF_ERROR(OpenNameProtocol(ProtocolGuid, DriverHandle, Source));
+  return Source.Names->GetControllerName(Source.Names, ControllerHandle, ChildHandle, Source.Language.get(),
+                                         ControllerName);
+}
+
+template <typename... Arguments>
+EFI_STATUS AskEitherProtocol(EFI_STATUS (*QueryWith)(const EFI_GUID&, Arguments...), Arguments... Values) {
+  const EFI_STATUS Status = QueryWith(EFI_COMPONENT_NAME2_PROTOCOL::Guid, Values...);
+  return EFI_ERROR(Status) ? QueryWith(EFI_COMPONENT_NAME_PROTOCOL::Guid, Values...) : Status;
 }
 
 }  // namespace
 
 EFI_STATUS LookupDriverName(EFI_HANDLE DriverHandle, const CHAR16** DriverName) {
-  return AskEitherProtocol(DriverHandle, [&](const COMPONENT_NAME_SERVICES* Names, const CHAR8* Language) {
-    return Names->GetDriverName(Names, Language, DriverName);
-  });
+  return AskEitherProtocol(QueryDriverNameWith, DriverHandle, DriverName);
 }
 
 EFI_STATUS LookupControllerName(EFI_HANDLE DriverHandle, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle,
                                 const CHAR16** ControllerName) {
-  return AskEitherProtocol(DriverHandle, [&](const COMPONENT_NAME_SERVICES* Names, const CHAR8* Language) {
-    return Names->GetControllerName(Names, ControllerHandle, ChildHandle, Language, ControllerName);
-  });
+  return AskEitherProtocol(QueryControllerNameWith, DriverHandle, ControllerHandle, ChildHandle, ControllerName);
 }
 
 }  // namespace Halvane

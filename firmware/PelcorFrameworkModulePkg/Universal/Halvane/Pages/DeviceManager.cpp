@@ -67,18 +67,19 @@ constexpr Ifr::Code DeviceManagerForms() {
 
 EFI_STATUS DeviceManagerQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, EFI_BROWSER_ACTION Action,
                                          EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
-                                         EFI_BROWSER_ACTION_REQUEST* /*ActionRequest*/) {
-  if (Action != EFI_BROWSER_ACTION_CHANGING) {
-    return EFI_UNSUPPORTED;
-  }
-  if (Value == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
+                                         EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  RETURN_IF_ERROR(CheckCallback({EFI_BROWSER_ACTION_CHANGING}, Action, Value, ActionRequest));
   gPageQuestionKey = QuestionId;
   return EFI_SUCCESS;
 }
 
-constinit SetupPage gDeviceManagerPage{SETUP_DEVICES_FORMSET_GUID, DeviceManagerQuestionCallback};
+struct DEVICE_MANAGER_PRIVATE : SetupPage {
+  using SetupPage::SetupPage;
+
+  SetupPage Health{SETUP_HEALTH_FORMSET_GUID, DriverHealthQuestionCallback};
+};
+
+constinit DEVICE_MANAGER_PRIVATE gDeviceManagerPage{SETUP_DEVICES_FORMSET_GUID, DeviceManagerQuestionCallback};
 
 // The form to show next, and the address whose form sets FORM_NETWORK_DEVICE lists.
 EFI_FORM_ID gDeviceManagerFormId = FORM_DEVICES;
@@ -137,7 +138,7 @@ class DeviceMenu {
 
  private:
   void AddDriver(UINTN Index, const EFI_IFR_FORM_SET& FormSet) {
-    const PoolVector<MAC_TEXT> Served = NetworkEntriesForHandle(HiiHandles[Index]);
+    const NETWORK_DEVICE_LIST Served = NetworkEntriesForHandle(HiiHandles[Index]);
     if (gDeviceManagerFormId == FORM_NETWORK_LIST) {
       std::ranges::for_each(Served, [this](const MAC_TEXT& Address) { AddMacListEntry(Address); });
     } else if (gDeviceManagerFormId == FORM_NETWORK_DEVICE) {
@@ -175,7 +176,7 @@ class DeviceMenu {
 
   FormSection Section{LabelOf(gDeviceManagerFormId)};
   PoolPtr<EFI_HII_HANDLE[]> HiiHandles = HiiHandlesGet(nullptr);
-  PoolVector<MAC_TEXT> Addresses;
+  NETWORK_DEVICE_LIST Addresses;
   bool HasNetworkListLink = false;
 };
 
@@ -189,9 +190,11 @@ void PutAddressIntoTitle() {
 }  // namespace
 
 EFI_STATUS InstallDeviceManagerPages() {
-  const EFI_STATUS Status = gDeviceManagerPage.Install();
+  EFI_STATUS Status = gDeviceManagerPage.Install();
   ASSERT_EFI_ERROR(Status);
-  return InstallDriverHealthPage();
+  Status = gDeviceManagerPage.Health.Install();
+  ASSERT_EFI_ERROR(Status);
+  return Status;
 }
 
 EFI_STATUS ShowDeviceManager() {
@@ -215,7 +218,7 @@ EFI_STATUS ShowDeviceManager() {
     gSelectedMacText = Menu.AddressOf(Chosen);
     gDeviceManagerFormId = FORM_NETWORK_DEVICE;
   } else if (Chosen == QUESTION_DRIVER_HEALTH) {
-    ShowDriverHealthPage();
+    ShowDriverHealthPage(gDeviceManagerPage.Health);
   } else if (gDeviceManagerFormId != FORM_DEVICES) {
     --gDeviceManagerFormId;
   } else {

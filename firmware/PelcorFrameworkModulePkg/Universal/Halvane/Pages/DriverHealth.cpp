@@ -10,13 +10,10 @@
 
 #include "Halvane/Pages/ComponentNames.h"
 #include "Halvane/Pages/HealthRecords.h"
-#include "Halvane/Pages/SetupPage.h"
 #include "Halvane/String.h"
 
 namespace Halvane {
 namespace {
-
-constexpr EFI_GUID SETUP_HEALTH_FORMSET_GUID = "F76E0A70-B5ED-4C38-AC9A-E5F54BF16E34"_guid;
 
 enum : UINT16 { LABEL_STATUS = 0x2000, LABEL_STATUS_END, LABEL_REPAIR = 0x3000, LABEL_REPAIR_END };
 
@@ -44,22 +41,6 @@ constexpr Ifr::Code DriverHealthForms() {
 }
 // clang-format on
 
-EFI_STATUS DriverHealthQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, EFI_BROWSER_ACTION Action,
-                                        EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
-                                        EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  if (Action != EFI_BROWSER_ACTION_CHANGED) {
-    return EFI_UNSUPPORTED;
-  }
-  if (Value == nullptr || ActionRequest == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  gPageQuestionKey = QuestionId;
-  *ActionRequest = EFI_BROWSER_ACTION_REQUEST_EXIT;
-  return EFI_SUCCESS;
-}
-
-constinit SetupPage gDriverHealthPage{SETUP_HEALTH_FORMSET_GUID, DriverHealthQuestionCallback};
-
 PoolString StatusText(EFI_DRIVER_HEALTH_STATUS Status) {
   static constexpr EFI_STRING_ID TEXTS[] = {
       STR_HEALTH_HEALTHY, STR_HEALTH_REPAIR_REQUIRED,    STR_HEALTH_CONFIGURATION_REQUIRED,
@@ -69,7 +50,7 @@ PoolString StatusText(EFI_DRIVER_HEALTH_STATUS Status) {
 }
 
 // The driver, its controller, and the driver's first message or else the status, as far as they fit.
-EFI_STRING_ID NewEntryString(const DRIVER_HEALTH_RECORD& Record) {
+EFI_STRING_ID NewEntryString(const SetupPage& Page, const DRIVER_HEALTH_RECORD& Record) {
   CHAR16 Text[ENTRY_TEXT_CAPACITY] = {};
   const auto Append = [&Text](const CHAR16* Separator, const CHAR16* Piece) {
     if (Piece != nullptr) {
@@ -92,26 +73,26 @@ EFI_STRING_ID NewEntryString(const DRIVER_HEALTH_RECORD& Record) {
   } else {
     Append(u"", StatusText(Record.HealthStatus).get());
   }
-  return gDriverHealthPage.NewString(Text);
+  return Page.NewString(Text);
 }
 
-void CloseAndUpdate(const FormSection& Section) {
+void CloseAndUpdate(const SetupPage& Page, const FormSection& Section) {
   HiiOpCodeEnd(Section);
-  const EFI_STATUS Status = gDriverHealthPage.Update(FORM_DRIVER_HEALTH, Section);
+  const EFI_STATUS Status = Page.Update(FORM_DRIVER_HEALTH, Section);
   ASSERT(Status != EFI_NOT_FOUND && Status != EFI_BUFFER_TOO_SMALL);
 }
 
-void ListRecords(const HealthRecords& Records) {
+void ListRecords(const SetupPage& Page, const HealthRecords& Records) {
   const FormSection Section{LABEL_STATUS, LABEL_STATUS_END};
   HiiOpCodeSubtitle(Section, STR_HEALTH_STATUS_LIST, 0, 0, /*Scope=*/true);
   for (UINTN Index = 0; Index < std::min(Records.size(), MAX_LISTED_RECORDS); ++Index) {
-    HiiOpCodeAction(Section, QUESTION_FIRST_RECORD + Index, NewEntryString(Records[Index]), STR_REPAIR_ONE_HELP,
+    HiiOpCodeAction(Section, QUESTION_FIRST_RECORD + Index, NewEntryString(Page, Records[Index]), STR_REPAIR_ONE_HELP,
                     EFI_IFR_FLAG_CALLBACK, 0);
   }
-  CloseAndUpdate(Section);
+  CloseAndUpdate(Page, Section);
 }
 
-void OfferRepairOfAll() {
+void OfferRepairOfAll(const SetupPage& Page) {
   const FormSection Section{LABEL_REPAIR, LABEL_REPAIR_END};
   HiiOpCodeSubtitle(Section, STR_REPAIR_ALL, 0, 0, /*Scope=*/true);
   if (AllDriversHealthy()) {
@@ -120,22 +101,22 @@ void OfferRepairOfAll() {
     HiiOpCodeAction(Section, QUESTION_REPAIR_ALL, STR_REPAIR_PLATFORM, STR_REPAIR_PLATFORM_HELP, EFI_IFR_FLAG_CALLBACK,
                     0);
   }
-  CloseAndUpdate(Section);
+  CloseAndUpdate(Page, Section);
 }
 
 // False when the user asked for no repair.
-bool ShowAndRepair() {
+bool ShowAndRepair(SetupPage& Page) {
   // The device manager's own list of that GUID is still there; the driver handle tells the two apart.
-  if (EFI_ERROR(gDriverHealthPage.AddPackages(FormsPackageOf<DriverHealthForms>, SETUP_DEVICES_FORMSET_GUID))) {
+  if (EFI_ERROR(Page.AddPackages(FormsPackageOf<DriverHealthForms>, SETUP_DEVICES_FORMSET_GUID))) {
     return false;
   }
-  const ScopeExit Remove{[] { gDriverHealthPage.RemovePackages(); }};
+  const ScopeExit Remove{[&Page] { Page.RemovePackages(); }};
   const HealthRecords Records = CollectHealthRecords();
-  ListRecords(Records);
-  OfferRepairOfAll();
+  ListRecords(Page, Records);
+  OfferRepairOfAll(Page);
 
   gPageQuestionKey = 0;
-  gDriverHealthPage.Show(FORM_DRIVER_HEALTH);
+  Page.Show(FORM_DRIVER_HEALTH);
   if (gPageQuestionKey == QUESTION_REPAIR_ALL) {
     RepairAllControllers(Records);
   } else if (gPageQuestionKey >= QUESTION_FIRST_RECORD) {
@@ -148,14 +129,17 @@ bool ShowAndRepair() {
 
 }  // namespace
 
-EFI_STATUS InstallDriverHealthPage() {
-  const EFI_STATUS Status = gDriverHealthPage.Install();
-  ASSERT_EFI_ERROR(Status);
-  return Status;
+EFI_STATUS DriverHealthQuestionCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, EFI_BROWSER_ACTION Action,
+                                        EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
+                                        EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  RETURN_IF_ERROR(CheckCallback({EFI_BROWSER_ACTION_CHANGED}, Action, Value, ActionRequest));
+  gPageQuestionKey = QuestionId;
+  *ActionRequest = EFI_BROWSER_ACTION_REQUEST_EXIT;
+  return EFI_SUCCESS;
 }
 
-void ShowDriverHealthPage() {
-  while (ShowAndRepair()) {
+void ShowDriverHealthPage(SetupPage& Page) {
+  while (ShowAndRepair(Page)) {
   }
 }
 

@@ -37,12 +37,12 @@ MAC_TEXT FormatMacAddressText(const MAC_ADDR_DEVICE_PATH& Node) {
 }
 
 // False when the path, which may be null, has no address to add.
-bool ScanPathForMacNode(const EFI_DEVICE_PATH_PROTOCOL* Path, PoolVector<MAC_TEXT>& Addresses) {
+bool ScanPathForMacNode(const EFI_DEVICE_PATH_PROTOCOL* Path, NETWORK_DEVICE_LIST& Addresses) {
   const auto* Node = FindNode<MAC_ADDR_DEVICE_PATH>(Path);
   return Node != nullptr && Addresses.Append(FormatMacAddressText(*Node));
 }
 
-void ScanChildren(EFI_HANDLE Controller, PoolVector<MAC_TEXT>& Addresses) {
+void ScanChildren(EFI_HANDLE Controller, NETWORK_DEVICE_LIST& Addresses) {
   PoolPtr<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY> Entries;
   UINTN Count = 0;
   if (EFI_ERROR(gBS->OpenProtocolInformation(Controller, &EFI_PCI_IO_PROTOCOL::Guid, OutPtr{Entries}, &Count))) {
@@ -57,8 +57,8 @@ void ScanChildren(EFI_HANDLE Controller, PoolVector<MAC_TEXT>& Addresses) {
 
 }  // namespace
 
-PoolVector<MAC_TEXT> NetworkEntriesForHandle(EFI_HII_HANDLE Handle) {
-  PoolVector<MAC_TEXT> Addresses;
+NETWORK_DEVICE_LIST NetworkEntriesForHandle(EFI_HII_HANDLE Handle) {
+  NETWORK_DEVICE_LIST Addresses;
   EFI_HANDLE DriverHandle = nullptr;
   if (EFI_ERROR(gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, Handle, &DriverHandle))) {
     return Addresses;

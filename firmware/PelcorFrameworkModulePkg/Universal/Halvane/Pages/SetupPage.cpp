@@ -7,7 +7,6 @@
 #include <Library/GenericBdsLib/Reset.h>
 #include <Library/ProtocolLib.h>
 
-#include "Halvane/BootMaint/BootMaint.h"
 #include "Halvane/String.h"
 
 namespace Halvane {
@@ -52,6 +51,15 @@ EFI_STATUS StubRouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, const
                      HiiConfigHdrMatches(Configuration, &SETUP_FILE_BROWSE_FORMSET_GUID, FE_STORE_NAME);
   *Progress = Known ? Configuration + StrLen(Configuration) : Configuration;
   return Known ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+EFI_STATUS CheckCallback(std::initializer_list<EFI_BROWSER_ACTION> Handled, EFI_BROWSER_ACTION Action,
+                         const EFI_IFR_TYPE_VALUE* Value, const EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  if (std::ranges::count(Handled, Action) == 0) {
+    return EFI_UNSUPPORTED;
+  }
+  const bool Complete = Value != nullptr && (Action != EFI_BROWSER_ACTION_CHANGED || ActionRequest != nullptr);
+  return Complete ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
 }
 
 EFI_STATUS SetupPage::Install() {

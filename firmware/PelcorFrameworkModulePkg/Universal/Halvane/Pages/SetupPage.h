@@ -20,6 +20,10 @@ void ConnectAllDriversOnce();
 // Shows a form set of any package list, by default its platform setup, and takes note when it asks for a reset.
 EFI_STATUS ShowFormSet(EFI_HII_HANDLE PackageHandle, const EFI_GUID* FormSetGuid = nullptr, EFI_FORM_ID FormId = 0);
 
+// The stores of the boot maintenance manager and of its file explorer.
+inline constexpr CHAR16 BMM_STORE_NAME[] = u"BmmData";
+inline constexpr CHAR16 FE_STORE_NAME[] = u"FeData";
+
 // No page has a store that the browser must read or write this way.
 EFI_STATUS StubExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Request, const CHAR16** Progress,
                              CHAR16** Results);
@@ -27,6 +31,10 @@ EFI_STATUS StubRouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHA
                            const CHAR16** Progress);
 
 using PageCallback = std::remove_pointer_t<decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::Callback)>;
+
+// How a callback begins: unsupported for an action that it does not handle, invalid for one that lacks an argument.
+EFI_STATUS CheckCallback(std::initializer_list<EFI_BROWSER_ACTION> Handled, EFI_BROWSER_ACTION Action,
+                         const EFI_IFR_TYPE_VALUE* Value, const EFI_BROWSER_ACTION_REQUEST* ActionRequest);
 
 // One form set on a handle of its own. It must not move while it is installed.
 class SetupPage {

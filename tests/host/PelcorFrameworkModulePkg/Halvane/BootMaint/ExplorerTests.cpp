@@ -2,6 +2,7 @@
 
 #include <Guid/SetupFormSets.h>
 #include <Library/HiiLib.h>
+#include <Protocol/SimpleFileSystem.h>
 
 #include "Halvane/BootMaint/FileMenus.h"
 #include "MaintenanceTest.h"
@@ -81,6 +82,59 @@ TEST_F(Explorer, AVolumeThatIsGoneLeavesAPageThatDoesNothing) {
   Console.Press(KEY_ESC).ExpectText("Reset System");
   Visit();
   EXPECT_TRUE(Started.empty());
+}
+
+TEST_F(Explorer, AFileOfAListingThatIsGoneCannotBecomeAnOption) {
+  Choose({"Boot Options", "Add Boot Option", "TOOLS,", "<os>", "a.EFI"});
+  Console.ExpectText(COMMIT).Press(KEY_ESC).Check([&] { Disk.Disconnect(); });
+  Choose({"<deep>", "c.Efi.old"});
+  Console.ExpectText("File Explorer").ExpectNoText(COMMIT);
+  Visit();
+}
+
+TEST_F(Explorer, AVolumeIsNamedByItsLabelHoweverLongOrByWhatIsMissing) {
+  static std::optional<std::u16string> Label;
+  EFI_SIMPLE_FILE_SYSTEM_PROTOCOL FileSystem{.OpenVolume = [](auto*, EFI_FILE_PROTOCOL** Root) {
+    static EFI_FILE_PROTOCOL Directory{};
+    Directory.Close = [](auto*) { return EFI_SUCCESS; };
+    Directory.GetInfo = [](auto*, const EFI_GUID*, UINTN* Size, void* Buffer) {
+      if (!Label) {
+        return EFI_DEVICE_ERROR;
+      }
+      const UINTN Needed = StrSize(Label->c_str());
+      if (std::exchange(*Size, Needed) < Needed) {
+        return EFI_BUFFER_TOO_SMALL;
+      }
+      CopyMem(Buffer, Label->c_str(), Needed);
+      return EFI_SUCCESS;
+    };
+    *Root = &Directory;
+    return EFI_SUCCESS;
+  }};
+  EFI_HANDLE Handle = DeviceAt(PciPath(9));
+  ASSERT_SUCCESS(InstallProtocols(Handle, &FileSystem));
+
+  const std::pair<std::optional<std::u16string>, std::u16string> Cases[] = {
+      {std::nullopt, u"NO FILE SYSTEM INFO, [PciRoot(0x0)/Pci(0x9,0x0)]"},
+      {u"", u"NO VOLUME LABEL, [PciRoot(0x0)/Pci(0x9,0x0)]"},
+      {std::u16string(300, u'x'), std::u16string(239, u'x')},
+  };
+  for (const auto& [Given, Shown] : Cases) {
+    Label = Given;
+    FileMenu Menu;
+    ASSERT_SUCCESS(FsRootMenuBuild(Menu));
+    EXPECT_EQ(Menu.back().Label.DisplayString.get(), Shown);
+  }
+}
+
+TEST_F(Explorer, OnlyRemovableDrivesAreReadToFindANewMedium) {
+  for (const bool Removable : {false, true}) {
+    Disk.Medium.RemovableMedia = Removable;
+    Disk.Reads.clear();
+    FileMenu Menu;
+    ASSERT_SUCCESS(FsRootMenuBuild(Menu));
+    EXPECT_EQ(Disk.Reads.size(), Removable ? 1U : 0U);
+  }
 }
 
 TEST_F(Explorer, AVisitLeavesNothingBehind) {

@@ -77,6 +77,24 @@ TEST_F(LegacyPages, EveryChoiceLeavesAConsistentOrder) {
   EXPECT_EQ(OptionStates(), (Names{"Cedar", "Ash", "Beech", "Disc"}));
 }
 
+TEST_F(LegacyPages, EachDeviceTypeHasAPageAndAGroupOfItsOwn) {
+  Bios.Plug(21, BBS_TYPE_FLOPPY, "Flop");
+  Bios.Plug(22, BBS_TYPE_EMBEDDED_NETWORK, "Wire");
+  Bios.Plug(23, BBS_TYPE_BEV, "Card");
+  Choose("Boot Options");
+  for (const auto& [Link, Place] : {std::pair{"Legacy Floppy", "Floppy Drive #00"},
+                                    {"Legacy CD-ROM", "ATAPI CDROM Drive #00"},
+                                    {"Legacy NET", "NET Drive #00"},
+                                    {"Legacy BEV", "BEV Drive #00"}}) {
+    Choose(Link);
+    Pick(Place, "Disabled");
+    Choose(COMMIT);
+  }
+  Visit();
+  EXPECT_EQ(StoredDeviceOrder(),
+            LegacyDevOrderValue({{{0xFF00 + 21}, {17, 19, 20}, {0xFF00 + 18}, {0xFF00 + 22}, {0xFF00 + 23}}}));
+}
+
 TEST_F(LegacyPages, AGroupMovesAsOneInTheBootOrder) {
   Choose({"Boot Options", "Change Boot Order"});
   Console.ExpectText("<Ash>").ExpectNoText("<Beech>");
