@@ -2,6 +2,7 @@
 #include "MemoryTest/MemoryTest.h"
 
 #include <Library/HobLib.h>
+#include <Library/MtrrLib.h>
 #include <Library/ProtocolLib.h>
 #include <Protocol/MemoryTest.h>
 
@@ -67,6 +68,20 @@ bool IsSound(MutableBytes Range) {
   return true;
 }
 
+// Quennet leaves RAM of an awkward size uncached. Linux gives such RAM up, and panics when its own image lies there.
+// Nothing lies behind the end of RAM, so the range can be rounded up until the range registers suffice.
+void MakeCacheable(const RESOURCE& Ram) {
+  if (MtrrCacheTypeAt(Ram.PhysicalStart) == MTRR_WRITE_BACK) {
+    return;
+  }
+  for (UINT64 Granule = 1_MiB; Granule / 2 < Ram.ResourceLength; Granule *= 2) {
+    const UINT64 Length = AlignUp(Ram.PhysicalStart + Ram.ResourceLength, Granule) - Ram.PhysicalStart;
+    if (MtrrSetMemoryAttribute(Ram.PhysicalStart, Length, MTRR_WRITE_BACK) != EFI_OUT_OF_RESOURCES) {
+      return;
+    }
+  }
+}
+
 EFI_STATUS BeginTest(SYSTEM_MEMORY_TEST_PROTOCOL* /*This*/, MEMORY_TEST_LEVEL Level, BOOLEAN* RequireSoftEccInit) {
   *RequireSoftEccInit = false;
   if (mProgress.HandedOver) {
@@ -105,6 +120,7 @@ EFI_STATUS EndTest(SYSTEM_MEMORY_TEST_PROTOCOL* /*This*/) {
   }
   for (const RESOURCE& Resource : HobsOf<RESOURCE>()) {
     if (IsUntestedRam(Resource)) {
+      MakeCacheable(Resource);
       RETURN_IF_ERROR(gDS->AddMemorySpace(EfiGcdMemoryTypeSystemMemory, Resource.PhysicalStart, Resource.ResourceLength,
                                           RAM_CAPABILITIES));
     }

@@ -26,7 +26,8 @@ def assert_sees_the_machine(linux, mebibytes):
     assert linux.read_variable(NOTE.name, NOTE.vendor) == NOTE
 
 
-@pytest.mark.parametrize("mebibytes", [256, 5 * 1024])
+# The range registers cannot describe 5000 MiB exactly, and Linux drops RAM that they leave out.
+@pytest.mark.parametrize("mebibytes", [256, 5000])
 def test_the_hosts_kernel_reaches_init_and_sees_the_machine(boot, demo, mebibytes):
     machine = boot(*demo.kernel_arguments(), "-no-reboot", memory=mebibytes)
     linux = Linux(machine)
