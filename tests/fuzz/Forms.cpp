@@ -2,6 +2,8 @@
 //
 // The first piece of an input is the keys. Each further one is an opcode, whose length is that of the piece where it
 // is given as zero. Unless they begin with a form set of their own, they are the first form of a prepared one.
+#include <Library/EventLib.h>
+
 #include "Fuzz.h"
 #include "Keys.h"
 #include "ZolModulePkg/Lorimel/BrowserTest.h"
@@ -15,19 +17,18 @@ using Fuzz::Blob;
 enum : EFI_VARSTORE_ID { BUFFER = 1, NAMED, VARIABLES, ONE_VARIABLE };
 enum : EFI_STRING_ID { WORD = 2, DIGITS, WIDE, LONG, EMPTY, OWN_PATH };
 
-// The high byte of a question's id tells the driver how to answer for it.
+// The high byte of a question's id tells the driver what to do when it is called back for that question.
+constexpr EFI_QUESTION_ID REQUEST_BITS = 0x0700;
+constexpr EFI_QUESTION_ID ANSWER_BITS = 0x3000;
+constexpr EFI_QUESTION_ID CHANGES_DATA = 0x4000;
+constexpr EFI_QUESTION_ID REPLACES_FORMS = 0x8000;
 constexpr EFI_STATUS ANSWERS[] = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_NOT_READY, EFI_DEVICE_ERROR};
 
 constexpr EFI_QUESTION_ID Requesting(EFI_BROWSER_ACTION_REQUEST Request) {
-  return Request << 8;
+  return Request << std::countr_zero(REQUEST_BITS);
 }
 
-EFI_STATUS Answer(const FormDriver::CALLBACK_CALL& Call) {
-  if (Call.Request != nullptr && Call.Action == EFI_BROWSER_ACTION_CHANGED) {
-    *Call.Request = Call.QuestionId >> 8 & 0xF;
-  }
-  return ANSWERS[(Call.QuestionId >> 12) % std::size(ANSWERS)];
-}
+constexpr UINT16 STORE_SIZE = 64;
 
 struct Scene : BrowserTest {
   Scene() {
@@ -39,27 +40,50 @@ struct Scene : BrowserTest {
     for (const std::u16string& Text : {std::u16string{u"Word"}, {u"0x12"}, Wide, Long, {}, Driver.PathText()}) {
       Driver.Text(Text);
     }
-    Driver.Data.resize(64);
-    Driver.OnCallback = Answer;
+    Driver.Data.resize(STORE_SIZE);
+    Driver.OnCallback = [this](const FormDriver::CALLBACK_CALL& Call) { return Answer(Call); };
+    gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, EventNotifyNone, nullptr, &FORM_SET_GUID, &RefreshGroup);
   }
 
   void Show(const Code& FormSets, Bytes Keys) {
-    Driver.Install(FormSets);
+    Shown = FormSets;
+    Driver.Install(Shown);
     for (const Fuzz::STROKE& Stroke : Fuzz::StrokesOf(Keys)) {
       if (Stroke.Letter == Fuzz::PAUSE_LETTER) {
-        Console.Pause(TIMER_SECOND);
+        Console.Check([this] { gBS->SignalEvent(RefreshGroup); }).Pause(TIMER_SECOND);
       } else {
         Console.Press(Stroke.Key);
       }
     }
     Console.Run([&] { Browser->SendForm(Browser, &Driver.HiiHandle, 1, nullptr, 0, nullptr, nullptr); });
   }
+
+  EFI_STATUS Answer(const FormDriver::CALLBACK_CALL& Call) {
+    const auto Field = [&](EFI_QUESTION_ID Bits) { return (Call.QuestionId & Bits) >> std::countr_zero(Bits); };
+    if (Call.Request != nullptr) {
+      *Call.Request = Field(REQUEST_BITS);
+    }
+    if (UINT8 Data[STORE_SIZE];
+        Field(CHANGES_DATA) && HiiBrowserDataRead(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, STORE_SIZE, Data)) {
+      std::ranges::for_each(Data, [](UINT8& Byte) { ++Byte; });
+      HiiBrowserDataWrite(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, STORE_SIZE, Data);
+    }
+    // A driver that did this every time its form opens would never let it be shown.
+    if (Field(REPLACES_FORMS) && ++Replacements < 4) {
+      Driver.Update(Shown);
+    }
+    return ANSWERS[Field(ANSWER_BITS)];
+  }
+
+  Code Shown;
+  UINTN Replacements = 0;
+  EFI_EVENT RefreshGroup = nullptr;
 };
 
 Scene* mScene;
 
 Code Stores() {
-  return {DefaultStores(), VarStore(FormDriver::STORE_GUID, BUFFER, 64, "Data"), FormDriver::NamedStore(NAMED),
+  return {DefaultStores(), VarStore(FormDriver::STORE_GUID, BUFFER, STORE_SIZE, "Data"), FormDriver::NamedStore(NAMED),
           VariableStore(FORM_SET_GUID, VARIABLES, VARIABLE_BS_RT),
           VariableStore(FORM_SET_GUID, ONE_VARIABLE, VARIABLE_BS_RT, 16, "All")};
 }
@@ -69,7 +93,7 @@ QUESTION Asked(EFI_QUESTION_ID Id, EFI_VARSTORE_ID Store = 0, UINT16 Info = 0, U
 }
 
 Code InPreparedFormSet(const Code& Body) {
-  return SetupFormSet({Stores(), Form(1, WORD, Body), Form(2, WIDE, {CheckBox(Asked(20, BUFFER, 63))})});
+  return SetupFormSet({Stores(), Form(1, WORD, Body), Form(2, WIDE, {CheckBox(Asked(20, BUFFER, STORE_SIZE - 1))})});
 }
 
 Blob InputFor(std::string_view Keys, const Code& Forms) {
@@ -94,9 +118,11 @@ std::vector<Blob> QuestionSeeds() {
       InputFor("+>E9Ev->+.DyXy", {Date(Asked(1, BUFFER, 0)), Time(Asked(2), QF_TIME_STORAGE_TIME, Refresh(1))}),
       InputFor("EXvE XyvEvE", {Goto(Asked(1), 2), GotoQuestion(Asked(2), {20, 2, FORM_SET_GUID, OWN_PATH}),
                                ResetButton(WORD, 0, 0), Action(Asked(Requesting(EFI_BROWSER_ACTION_REQUEST_SUBMIT), 0, 0, CALLS), WORD)}),
+      InputFor(" vE9EvEXS", {CheckBox(Asked(REPLACES_FORMS, BUFFER, 0, CALLS)), Numeric(Asked(CHANGES_DATA, ONE_VARIABLE, 0, CALLS), U8, {0, 9, 0}),
+                             Goto(Asked(REPLACES_FORMS | CHANGES_DATA, 0, 0, CALLS), 2)}),
       InputFor("vvNP^NN", {Subtitle(WIDE, Text(LONG, WIDE, LONG)), GrayOutIf(EFI_IFR_TRUE_OP, Text(WORD)), CheckBox({LONG, LONG, 1}),
                            DisableIf(EqIdVal(20, 1), Text(EMPTY)), EFI_IFR_MODAL_TAG_OP}),
-      InputFor("+E+ESyE", Numeric(Asked(1, BUFFER, 0, EFI_IFR_FLAG_RESET_REQUIRED), U8, {0, 9, 1}, {
+      InputFor("+.E+ESyE", Numeric(Asked(1, BUFFER, 0, EFI_IFR_FLAG_RESET_REQUIRED), U8, {0, 9, 1}, {
           InconsistentIf(LONG, EqIdValList(1, {2, 3})), NoSubmitIf(WIDE, EqIdId(1, 20)), ComputedDefault(EFI_IFR_ONE_OP),
           Read(Get(BUFFER, 1, U8)), Write({EFI_IFR_THIS_OP, Set(NAMED, WORD, U8)}), EFI_IFR_LOCKED_OP, RefreshOn(FORM_SET_GUID)})),
       InputFor("E Sy", FormSet(FORM_SET_GUID, WORD, WORD, {EFI_HII_PLATFORM_SETUP_FORMSET_GUID}, {
@@ -114,7 +140,8 @@ std::vector<Code> Expressions() {
       {Uint8(WORD), EFI_IFR_STRING_REF2_OP, StringRef(WIDE), EFI_IFR_MATCH_OP, QuestionRef(3), QuestionRef(3), EFI_IFR_CONDITIONAL_OP},
       {QuestionRef(1), Map({Uint8(0), RuleRef(1), Uint8(1), {Uint8(1), EFI_IFR_QUESTION_REF2_OP}}), Uint8(1), EFI_IFR_LESS_THAN_OP},
       {Uint8(1), QuestionRef3(OWN_PATH, FORM_SET_GUID), Set(VARIABLES, WORD, U8), Security(FORM_SET_GUID), EFI_IFR_OR_OP},
-      {Get(NAMED, WORD, U16), Get(VARIABLES, WORD, U8), EFI_IFR_EQUAL_OP, Get(0, 0, EFI_IFR_TYPE_DATE), Set(0, 0, EFI_IFR_TYPE_TIME), EFI_IFR_AND_OP},
+      {Get(NAMED, WORD, U16), Get(VARIABLES, WORD, U8), EFI_IFR_EQUAL_OP},
+      {Get(0, 2, EFI_IFR_TYPE_DATE), Set(0, 0, EFI_IFR_TYPE_TIME), EFI_IFR_NOT_OP},
   };
 }
 

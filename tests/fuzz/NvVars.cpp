@@ -129,24 +129,23 @@ class Machine : public ChipsetTest {
 
 Machine* mMachine;
 
-// From the front page to each of the other pages, and something done there.
 constexpr std::string_view VISITS[] = {
-    "vEvE",
-    "vvEE",
-    "vvvEXE",
-    "vvvvEEvEEvEEff9EvvE",
-    "vvvvEEvvE vSy",
-    "vvvvEEvvvEE-ESy",
-    "vvvvEvEvEvvEE vvSy",
-    "vvvvEvEvvE Sy",
-    "vvvvEvEvvvEE-ESy",
-    "vvvvEvvEvE v Sy",
-    "vvvvEvvEvvE Sy",
-    "vvvvEvvEvvvvEEESy",
-    "vvvvEvvEvvvvvEEEvESy",
-    "vvvvEvvvEEvvE",
-    "vvvvEvvvvEEvESy",
-    "vvvvEvvvvvEE9ESy",
+    "vEvE",                            // Change the language.
+    "vvEE",                            // Boot an option.
+    "vvvEXE",                          // See the devices, and continue.
+    "vvvvEEvEEvvEEffff99EvvE",            // Add a boot option,
+    "vvvvEEvvE ^^E",                   // delete one,
+    "vvvvEEvvvEE-EvE",                 // and move one.
+    "vvvvEvEvEvEEvvEEffff99Evv vE",       // The same
+    "vvvvEvEvvE vE",                   // with
+    "vvvvEvEvvvEEEvE",                 // drivers.
+    "vvvvEvvEvE ^^E",                  // Choose the input consoles,
+    "vvvvEvvEvvvE ^^E",                // the error consoles,
+    "vvvvEvvEvvvvEEEvE",               // the text mode,
+    "vvvvEvvEvvvvvEvEEvEvvvvEvEvvEXE", // and a port's settings.
+    "vvvvEvvvEEvvE",                   // Boot from a file.
+    "vvvvEvvvvEE^EvE",                 // Set the next boot,
+    "vvvvEvvvvvEE9EvEXE",              // and the time-out.
 };
 
 }  // namespace
@@ -161,22 +160,18 @@ std::vector<Blob> Fuzz::Seeds() {
   const Blob Both = Instances({TestPath::Of(KEYBOARD_PATH.Get()), TestPath::Of(TERMINAL_PATH.Get())}).Value();
   const Blob Failing = OptionValue(u"A", (Disk / FileNode(u"fails.efi")).Value(), LOAD_OPTION_ACTIVE, BytesOf(u"x"));
   const Blob Returning = OptionValue(u"B", (Disk / FileNode(u"returns.efi")).Value());
-  const std::vector<Blob> Groups[] = {
-      {Piece(BOOT_ORDER_VARIABLE, Blob{0, 0, 1, 0}), Piece(u"Boot0000", Failing), Piece(u"Boot0001", Returning)},
-      {Piece(DRIVER_ORDER_VARIABLE, Blob{0, 0}), Piece(u"Driver0000", Returning),
-       Piece(BOOT_NEXT_VARIABLE, Blob{0, 0})},
-      {Piece(CON_IN_VARIABLE, Both), Piece(CON_OUT_VARIABLE, Terminal), Piece(ERR_OUT_VARIABLE, Terminal)},
-      {Piece(PLATFORM_LANG_VARIABLE, TextBytes("fr-FR")), Piece(LANG_VARIABLE, TextBytes("fra")),
-       Piece(OS_INDICATIONS_VARIABLE, BytesOf(UINT64{1})), Piece({}, RecordOf(Piece(u"Timeout", Blob{5, 0})))},
+  const Blob Options = Joined({Piece(BOOT_ORDER_VARIABLE, Blob{0, 0, 1, 0}), Piece(u"Boot0000", Failing),
+                               Piece(u"Boot0001", Returning), Piece(BOOT_NEXT_VARIABLE, Blob{0, 0}),
+                               Piece(DRIVER_ORDER_VARIABLE, Blob{0, 0}), Piece(u"Driver0000", Returning)});
+  const Blob Settings[] = {
+      Joined({Piece(CON_IN_VARIABLE, Both), Piece(CON_OUT_VARIABLE, Terminal), Piece(ERR_OUT_VARIABLE, Terminal)}),
+      Joined({Piece(PLATFORM_LANG_VARIABLE, TextBytes("fr-FR")), Piece(LANG_VARIABLE, TextBytes("fra")),
+              Piece(OS_INDICATIONS_VARIABLE, BytesOf(UINT64{1})), Piece({}, RecordOf(Piece(u"Timeout", Blob{5, 0})))}),
   };
 
   std::vector<Blob> Inputs;
-  for (UINTN Number = 0; const std::string_view Keys : VISITS) {
-    std::vector<Blob> Pieces{{Keys.begin(), Keys.end()}};
-    for (const UINTN Group : {UINTN{0}, 1 + Number++ / 3 % 3}) {
-      Pieces.insert(Pieces.end(), Groups[Group].begin(), Groups[Group].end());
-    }
-    Inputs.push_back(Joined(Pieces));
+  for (const std::string_view Keys : VISITS) {
+    Inputs.push_back(Joined({{Keys.begin(), Keys.end()}, Options, Settings[Inputs.size() % std::size(Settings)]}));
   }
   return Inputs;
 }
