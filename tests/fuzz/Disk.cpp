@@ -12,6 +12,7 @@ namespace {
 using Fuzz::Blob;
 
 constexpr UINT32 BLOCK = 512;
+constexpr UINT32 GPT_OFFSET = BLOCK;
 constexpr UINT32 MAX_DISK_SIZE = 40_MiB;
 
 // Directories can contain each other, and files can be far larger than the input.
@@ -26,19 +27,19 @@ struct [[gnu::packed]] MEDIUM {
 };
 
 // Zero entries are cheap to write and slow to sum, so a large table stays as it is.
-void ResealGpt(const DiskImage& Image, UINT64 HeaderOffset) {
+void ResealGpt(const DiskImage& Image) {
   constexpr UINT64 HEADER_SIZE = 12, HEADER_CRC = 16, ENTRIES_LBA = 72, COUNT = 80, ENTRY_SIZE = 84, ENTRIES_CRC = 88;
-  const std::string Header = Image.Read(HeaderOffset, BLOCK);
+  const std::string Header = Image.Read(GPT_OFFSET, BLOCK);
   const auto Field = [&](UINT64 Offset) -> UINT64 { return UnalignedRead32(&Header[Offset]); };
   const auto Seal = [&](UINT64 CrcField, UINT64 Offset, UINT64 Size) {
     if (Size <= 16_KiB && RangeFits(Offset, Size, Image.Size())) {
-      Image.Patch(HeaderOffset + CrcField, UINT32{0});
-      Image.Patch(HeaderOffset + CrcField, Crc32(BytesAt(Image.Read(Offset, Size).data(), Size)));
+      Image.Patch(GPT_OFFSET + CrcField, UINT32{0});
+      Image.Patch(GPT_OFFSET + CrcField, Crc32(BytesAt(Image.Read(Offset, Size).data(), Size)));
     }
   };
   if (Header.starts_with("EFI PART")) {
     Seal(ENTRIES_CRC, Field(ENTRIES_LBA) * BLOCK, Field(COUNT) * Field(ENTRY_SIZE));
-    Seal(HEADER_CRC, HeaderOffset, Field(HEADER_SIZE));
+    Seal(HEADER_CRC, GPT_OFFSET, Field(HEADER_SIZE));
   }
 }
 
@@ -50,8 +51,7 @@ DiskImage Unpacked(UINT32 Size, std::span<const Blob> Runs) {
       Image.Write(Offset, {reinterpret_cast<const char*>(Reader.Rest().data()), Reader.Remaining()});
     }
   }
-  ResealGpt(Image, BLOCK);
-  ResealGpt(Image, Size - BLOCK);
+  ResealGpt(Image);
   return Image;
 }
 

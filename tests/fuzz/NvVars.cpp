@@ -130,22 +130,22 @@ class Machine : public ChipsetTest {
 Machine* mMachine;
 
 constexpr std::string_view VISITS[] = {
-    "vEvE",                            // Change the language.
-    "vvEE",                            // Boot an option.
-    "vvvEXE",                          // See the devices, and continue.
-    "vvvvEEvEEvvEEffff99EvvE",            // Add a boot option,
-    "vvvvEEvvE ^^E",                   // delete one,
-    "vvvvEEvvvEE-EvE",                 // and move one.
-    "vvvvEvEvEvEEvvEEffff99Evv vE",       // The same
-    "vvvvEvEvvE vE",                   // with
-    "vvvvEvEvvvEEEvE",                 // drivers.
-    "vvvvEvvEvE ^^E",                  // Choose the input consoles,
-    "vvvvEvvEvvvE ^^E",                // the error consoles,
-    "vvvvEvvEvvvvEEEvE",               // the text mode,
-    "vvvvEvvEvvvvvEvEEvEvvvvEvEvvEXE", // and a port's settings.
-    "vvvvEvvvEEvvE",                   // Boot from a file.
-    "vvvvEvvvvEE^EvE",                 // Set the next boot,
-    "vvvvEvvvvvEE9EvEXE",              // and the time-out.
+    "vEvE",                             // Change the language.
+    "vvEE",                             // Boot an option.
+    "vvvEXE",                           // See the devices, and continue.
+    "vvvvEEvEEvvEEffff99EvvE",          // Add a boot option,
+    "vvvvEEvvE ^^E",                    // delete one,
+    "vvvvEEvvvEE-EvE",                  // and move one.
+    "vvvvEvEvEvEEvvEEffff99Evv vE",     // The same
+    "vvvvEvEvvE vE",                    // with
+    "vvvvEvEvvvEEEvE",                  // drivers.
+    "vvvvEvvEvE ^^E",                   // Choose the input consoles,
+    "vvvvEvvEvvvE ^^E",                 // the error consoles,
+    "vvvvEvvEvvvvEEEvE",                // the text mode,
+    "vvvvEvvEvvvvvEvEEvEvvvvEvEvvEXE",  // and a port's settings.
+    "vvvvEvvvEEvvE",                    // Boot from a file.
+    "vvvvEvvvvEE^EvE",                  // Set the next boot,
+    "vvvvEvvvvvEE9EvEXE",               // and the time-out.
 };
 
 }  // namespace
