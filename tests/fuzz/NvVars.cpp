@@ -13,7 +13,7 @@
 #include "Keys.h"
 #include "LorimelDxe/Browser/Driver.h"
 #include "MemoryTest/MemoryTest.h"
-#include "Platform/Console/Chipset.h"
+#include "Support/Chipset.h"
 #include "Support/BootTest.h"
 #include "Support/StorageTest.h"
 

@@ -17,7 +17,7 @@ import pyte
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("QUARVEL_FIRMWARE_BUILD", ROOT / "build" / "firmware"))
 PRODUCT_FLASH = BUILD / "quarvel.rom"
-FIXTURES = BUILD / "tests" / "machine"
+FIXTURES = BUILD / "tests" / "images"
 
 # Generous, because it only ends a test that has failed already, and the emulator may share its processor.
 DEADLINE_SECONDS = 120

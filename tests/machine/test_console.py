@@ -6,7 +6,7 @@ import pytest
 
 from machine import FIXTURES
 
-FLASH = FIXTURES / "console.rom"
+FLASH = FIXTURES / "console-probe.rom"
 WHITE, BLUE = b"\xff\xff\xff", b"\x00\x00\xaa"
 
 

@@ -3,8 +3,7 @@
 import pytest
 
 from machine import FIXTURES
-
-MIB = 1 << 20
+from media import MIB
 
 
 @pytest.mark.parametrize(

@@ -1,3 +1,4 @@
+// What becomes of a status code: its record in the memory log, and its text on the serial port.
 #include <Guid/StatusCodeMemoryLog.h>
 #include <Library/PeiHobLib.h>
 #include <Library/StatusCodeData.h>

@@ -1,3 +1,4 @@
+// The real-time clock and its alarm.
 #include "Support/Assertions.h"
 #include "Support/Cmos.h"
 #include "Support/HostPlatform.h"

@@ -1,3 +1,4 @@
+// The variable services: order, limits, resets, and use by an operating system.
 #include <Library/DxePcdLib.h>
 #include <Library/UefiLib.h>
 #include <sys/mman.h>

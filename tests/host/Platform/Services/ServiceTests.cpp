@@ -1,3 +1,4 @@
+// The small protocols: device path text, collation and SMBIOS.
 #include <Guid/Terminal.h>
 #include <Library/DevicePathLib.h>
 #include <Protocol/DevicePathToText.h>

@@ -1,3 +1,4 @@
+// How Quennet describes guests of each size, sets up the chipset and finds Xen.
 #include <Guid/MemoryTypeInfo.h>
 #include <Guid/XenInfo.h>
 #include <IndustryStandard/Piix4.h>

@@ -1,3 +1,4 @@
+// The PCD services, on the built-in database and on one with every kind of token.
 #include <Library/MathLib.h>
 #include <Library/PeiHobLib.h>
 #include <Library/PeiPcdLib.h>

@@ -1,8 +1,8 @@
 // A user in the boot maintenance manager. Each helper adds steps to the console's script, which Visit then plays.
 #pragma once
 
-#include "../SetupTest.h"
 #include "Halvane/BootMaint/BootMaint.h"
+#include "PelcorFrameworkModulePkg/Halvane/SetupTest.h"
 
 namespace Halvane {
 
