@@ -1,6 +1,7 @@
 // The MC146818 clock, in the form that every PC keeps it in: two decimal digits a register, and 24 hours.
 #include "Runtime/Clock.h"
 
+#include <Library/CalendarLib.h>
 #include <Library/CmosLib.h>
 #include <Library/CpuLib.h>
 
@@ -52,17 +53,12 @@ void WriteNumber(CLOCK_REGISTER Register, int Number) {
   CmosByteWrite(Register, static_cast<UINT8>(Number / 10 * 16 + Number % 10));
 }
 
-int DaysInMonth(const EFI_TIME& Time) {
-  constexpr UINT8 DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool IsLeapYear = Time.Year % 4 == 0 && (Time.Year % 100 != 0 || Time.Year % 400 == 0);
-  return DAYS[Time.Month - 1] + (Time.Month == 2 && IsLeapYear ? 1 : 0);
-}
-
 bool IsValid(const EFI_TIME& Time) {
   constexpr int MINUTES_PER_DAY = 24 * 60;
   const auto Within = [](INT64 Value, INT64 Lowest, INT64 Highest) { return Value >= Lowest && Value <= Highest; };
-  return Within(Time.Year, 1900, 9999) && Within(Time.Month, 1, 12) && Within(Time.Day, 1, DaysInMonth(Time)) &&
-         Time.Hour < 24 && Time.Minute < 60 && Time.Second < 60 && Time.Nanosecond < 1'000'000'000 &&
+  return Within(Time.Year, 1900, 9999) && Within(Time.Month, 1, 12) &&
+         Within(Time.Day, 1, DaysInMonth(Time.Year, Time.Month)) && Time.Hour < 24 && Time.Minute < 60 &&
+         Time.Second < 60 && Time.Nanosecond < 1'000'000'000 &&
          (Time.TimeZone == EFI_UNSPECIFIED_TIMEZONE || Within(Time.TimeZone, -MINUTES_PER_DAY, MINUTES_PER_DAY)) &&
          Time.Daylight <= (EFI_TIME_ADJUST_DAYLIGHT | EFI_TIME_IN_DAYLIGHT);
 }

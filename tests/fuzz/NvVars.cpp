@@ -13,8 +13,8 @@
 #include "Keys.h"
 #include "LorimelDxe/Browser/Driver.h"
 #include "MemoryTest/MemoryTest.h"
-#include "Support/Chipset.h"
 #include "Support/BootTest.h"
+#include "Support/Chipset.h"
 #include "Support/StorageTest.h"
 
 namespace {

@@ -58,7 +58,7 @@ ChipsetTest::ChipsetTest() {
 
 void ChipsetTest::AddFunction(UINT8 Device, UINT8 Function, PCI_CLASS_CODE Class, const std::vector<UINT32>& Bars) {
   const UINTN Base = PciAddress(0, Device, Function, 0);
-  Config.Write(Base + PCI_VENDOR_ID_OFFSET, 2, 0x8086);
+  Config.Write(Base + PCI_VENDOR_ID_OFFSET, 2, INTEL_VENDOR_ID);
   Config.Write(Base + PCI_CLASS_CODE_OFFSET, 3, Class.BaseClass << 16 | Class.SubClass << 8 | Class.Interface);
   if (Function != 0) {
     Config.Write(PciAddress(0, Device, 0, PCI_HEADER_TYPE_OFFSET), 1, PCI_HEADER_MULTI_FUNCTION);

@@ -3,7 +3,6 @@
 #include "Halvane/BootSequence.h"
 
 #include <Library/ByteReader.h>
-#include <Library/EventLib.h>
 #include <Library/GenericBdsLib/Boot.h>
 #include <Library/GenericBdsLib/Enumerate.h>
 #include <Library/PlatformBdsLib.h>

@@ -167,8 +167,7 @@ EFI_STATUS InstallPages() {
   InstallDeviceManagerPages();
   InstallBootManagerPage();
   gPageQuestionKey = 0;
-  RETURN_IF_ERROR(
-      gBS->LocateProtocol(&EFI_FORM_BROWSER2_PROTOCOL::Guid, nullptr, reinterpret_cast<void**>(&gBrowserProtocol)));
+  RETURN_IF_ERROR(LocateProtocol(gBrowserProtocol));
   const EFI_STATUS Status = gFrontPagePrivate.Install();
   ASSERT_EFI_ERROR(Status);
   return gFrontPagePrivate.AddPackages(FormsPackageOf<FrontPageForms>);

@@ -5,13 +5,13 @@
 #include <Library/DebugLib.h>
 #include <Library/GenericBdsLib/Variables.h>
 #include <Library/HiiLib.h>
+#include <Library/UefiLib.h>
 
 namespace Halvane {
 namespace {
 
 constexpr EFI_GUID BDS_FONT_PACKAGE_GUID = "78941450-90AB-4FB1-B75F-589214E24A0C"_guid;
 constexpr UINTN FONT_PACKAGE_SIZE = 3484;
-constexpr UINTN ISO_639_CODE_LENGTH = 3;
 
 // The first seven letters of the Hebrew alphabet.
 constexpr EFI_NARROW_GLYPH GLYPHS[] = {

@@ -58,7 +58,7 @@ void RepairAttributes(const CHAR16* Name) {
   }
 }
 
-// Without these there is no console or nothing to boot, so the machine could not even be used to mend its file.
+// Without these there is no console or nothing to boot, so the machine could not even be used to repair its file.
 void KeepEssentialVariablesWritable() {
   // The file is saved once, at the end.
   const TplGuard HoldSaves{TPL_CALLBACK};

@@ -15,6 +15,12 @@ Protocol* LocateProtocol() {
   return static_cast<Protocol*>(LocateProtocol(Protocol::Guid));
 }
 
+// The same for a caller that passes the status on.
+template <typename Protocol>
+EFI_STATUS LocateProtocol(Protocol*& Interface) {
+  return gBS->LocateProtocol(&Protocol::Guid, nullptr, reinterpret_cast<void**>(&Interface));
+}
+
 // Null when the handle lacks the protocol or is no handle.
 void* ProtocolOn(EFI_HANDLE Handle, const EFI_GUID& Guid);
 

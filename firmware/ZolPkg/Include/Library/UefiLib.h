@@ -14,6 +14,8 @@ EFI_STATUS UefiLibInit(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable);
 // Not-found leaves a null pointer.
 EFI_STATUS ConfigTableLookup(const EFI_GUID* TableGuid, void** Table);
 
+inline constexpr UINTN ISO_639_CODE_LENGTH = 3;
+
 // The supported entry that begins with the first candidate to match one, or null. Supported is a run of three-letter
 // codes with Iso639, and otherwise a list of RFC 4646 tags with ';' between them, where "en-GB" falls back to "en".
 // An empty candidate is passed over, and a null one ends the list.

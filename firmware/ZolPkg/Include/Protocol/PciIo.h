@@ -40,9 +40,6 @@ inline constexpr UINT64 EFI_PCI_IO_ATTRIBUTE_BUS_MASTER = 0x400;
 inline constexpr UINT64 EFI_PCI_DEVICE_ENABLE =
     EFI_PCI_IO_ATTRIBUTE_IO | EFI_PCI_IO_ATTRIBUTE_MEMORY | EFI_PCI_IO_ATTRIBUTE_BUS_MASTER;
 
-// With this in place of a BAR index, the offset is an absolute address.
-inline constexpr UINT8 EFI_PCI_IO_PASS_THROUGH_BAR = 0xFF;
-
 struct EFI_PCI_IO_PROTOCOL {
   static constexpr EFI_GUID Guid = "4CF5B200-68B8-4CA5-9EEC-B23E3F50029A"_guid;
 

@@ -4,7 +4,6 @@
 #include <Base.h>
 
 using EFI_HII_HANDLE = void*;
-using EFI_STRING = CHAR16*;
 using EFI_STRING_ID = UINT16;
 using EFI_IMAGE_ID = UINT16;
 using EFI_FORM_ID = UINT16;

@@ -1,7 +1,7 @@
 // The dynamic settings, through the PCD protocol.
 #include <Library/DebugLib.h>
 #include <Library/DxePcdLib.h>
-#include <Library/ServiceTables.h>
+#include <Library/ProtocolLib.h>
 
 namespace {
 
@@ -11,7 +11,7 @@ PCD_SERVICE_PROTOCOL* mPcd;
 
 PCD_SERVICE_PROTOCOL* PcdProtocolGet() {
   if (mPcd == nullptr) {
-    ASSERT_EFI_ERROR(gBS->LocateProtocol(&PCD_SERVICE_PROTOCOL::Guid, nullptr, reinterpret_cast<void**>(&mPcd)));
+    ASSERT_EFI_ERROR(LocateProtocol(mPcd));
     ASSERT(mPcd != nullptr);
   }
   return mPcd;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr UINTN ISO_639_CODE_LENGTH = 3;
-
 // The text up to the first ';', and the text behind that.
 std::pair<std::string_view, std::string_view> SplitFirstTag(std::string_view List) {
   const auto* End = std::ranges::find(List, ';');

@@ -72,8 +72,8 @@ TEST_F(HiiRoutingTest, PicksOneResponseOutOfItsAlternatives) {
   const std::u16string All = Current + u"&" + Standard + u"&" + Safe;
   const auto Pick = [&](const EFI_GUID& Guid, const CHAR16* Name, std::optional<EFI_DEFAULT_ID> Id) {
     PoolString Response;
-    const EFI_STATUS Status = gHiiRoutingProtocol->GetAltConfig(gHiiRoutingProtocol, All.c_str(), &Guid, Name,
-                                                                &DEVICE_PATH_END_NODE, Id ? &*Id : nullptr, OutPtr{Response});
+    const EFI_STATUS Status = gHiiRoutingProtocol->GetAltConfig(
+        gHiiRoutingProtocol, All.c_str(), &Guid, Name, &DEVICE_PATH_END_NODE, Id ? &*Id : nullptr, OutPtr{Response});
     return Status == EFI_NOT_FOUND ? u"not found" : TextOf(Response);
   };
   EXPECT_EQ(Pick(LIST_GUID, u"Bm", std::nullopt), Current);

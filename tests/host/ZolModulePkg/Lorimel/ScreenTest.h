@@ -12,7 +12,7 @@ inline constexpr EFI_INPUT_KEY KEY_MINUS = CharKey(u'-');
 
 class ScreenTest : public BrowserTest {
  protected:
-  static constexpr UINT8 HIGHLIGHT = 0x07;
+  static constexpr UINT8 HIGHLIGHT = EFI_TEXT_ATTR(EFI_LIGHTGRAY, EFI_BLACK);
 
   // Plays the script. Nothing when the browser is still showing something at its end.
   std::optional<EFI_STATUS> Show(EFI_HII_HANDLE Handle, const EFI_SCREEN_DESCRIPTOR* Area = nullptr) {

@@ -8,6 +8,8 @@
 #include "LorimelDxe/Edit/OptionValue.h"
 #include "LorimelDxe/Edit/QuestionEdit.h"
 
+#include <Library/CalendarLib.h>
+
 namespace Lorimel {
 namespace {
 
@@ -25,16 +27,8 @@ struct FIELD_RULES {
   UINTN Digits = 0;
 };
 
-UINT8 DaysInMonth(EFI_HII_DATE Date) {
-  const bool IsLeapYear = Date.Year % 4 == 0 && (Date.Year % 100 != 0 || Date.Year % 400 == 0);
-  switch (Date.Month) {
-    case 2: return IsLeapYear ? 29 : 28;
-    case 4:
-    case 6:
-    case 9:
-    case 11: return 30;
-    default: return 31;
-  }
+UINT8 LastDayOf(EFI_HII_DATE Date) {
+  return DaysInMonth(Date.Year, Date.Month);
 }
 
 FIELD_RULES NumberRules(const STATEMENT_RECORD& Question) {
@@ -49,7 +43,7 @@ FIELD_RULES NumberRules(const STATEMENT_RECORD& Question) {
 }
 
 FIELD_RULES DateTimeRules(const STATEMENT_RECORD& Question, UINTN Part) {
-  const FIELD_RULES DateRules[] = {{1, 12}, {1, DaysInMonth(Question.HiiValue.Value.date)}, {1, MAX_UINT16}};
+  const FIELD_RULES DateRules[] = {{1, 12}, {1, LastDayOf(Question.HiiValue.Value.date)}, {1, MAX_UINT16}};
   const FIELD_RULES TimeRules[] = {{0, 23}, {0, 59}, {0, 59}};
   FIELD_RULES Rules = Question.Operand == EFI_IFR_DATE_OP ? DateRules[Part] : TimeRules[Part];
   Rules.Digits = DateTimePartDigits(Question, Part);
@@ -213,8 +207,8 @@ EFI_STATUS NumericFieldEdit(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Op
 
 void DateDayClamp(STATEMENT_RECORD& Question, UINTN Part) {
   EFI_IFR_TYPE_VALUE& Value = Question.HiiValue.Value;
-  if (Question.Operand == EFI_IFR_DATE_OP && Part != DAY && Value.date.Day > DaysInMonth(Value.date)) {
-    Value.date.Day = Part == MONTH ? DaysInMonth(Value.date) : 1;
+  if (Question.Operand == EFI_IFR_DATE_OP && Part != DAY && Value.date.Day > LastDayOf(Value.date)) {
+    Value.date.Day = Part == MONTH ? LastDayOf(Value.date) : 1;
   }
 }
 

@@ -2,7 +2,7 @@
 #include "LorimelDxe/Expression/Operators.h"
 #include "LorimelDxe/FormSet/Strings.h"
 
-#include <Library/ServiceTables.h>
+#include <Library/ProtocolLib.h>
 #include <Protocol/UnicodeCollation.h>
 
 namespace Lorimel {
@@ -11,10 +11,7 @@ namespace {
 EFI_UNICODE_COLLATION_PROTOCOL* gCollation = nullptr;
 
 EFI_STATUS BindCollationProtocol() {
-  if (gCollation != nullptr) {
-    return EFI_SUCCESS;
-  }
-  return gBS->LocateProtocol(&EFI_UNICODE_COLLATION_PROTOCOL::Guid, nullptr, reinterpret_cast<void**>(&gCollation));
+  return gCollation != nullptr ? EFI_SUCCESS : LocateProtocol(gCollation);
 }
 
 // The operands of FIND, TOKEN and SPAN.
