@@ -20,8 +20,8 @@
 
 namespace {
 
-// How long the user has to ask for the setup menus: 0.3 seconds, in units of 100 ns.
-constexpr UINT64 SETUP_KEY_WINDOW = 3'000'000;
+// How long the user has to ask for the setup menus.
+constexpr UINT64 SETUP_KEY_WINDOW = 300 * TIMER_MILLISECOND;
 
 void RequireFullConfiguration() {
   EFI_BOOT_MODE BootMode{};

@@ -24,27 +24,15 @@ struct HiiRecord {
   // The record as a layout; null when it is of another type or too short.
   template <typename Layout>
   const Layout* As() const {
-    return Type() == Layout::Kind ? Overlay<Layout>(Data) : nullptr;
-  }
-
-  // The opcode as one of our extension records; null when it is anything else or too short.
-  template <typename Layout>
-  const Layout* AsExtension() const {
-    const auto* Head = As<IFR_EXT_HEADER>();
-    return Head != nullptr && Head->Is(IFR_EXTENSION_GUID, Layout::Extension) ? Overlay<Layout>(Data) : nullptr;
+    static_assert(alignof(Layout) == 1, "records lie at any address");
+    const bool Fits = Type() == Layout::Kind && Data.size() >= sizeof(Layout);
+    return Fits ? reinterpret_cast<const Layout*>(Data.data()) : nullptr;
   }
 
   // What follows the layout; empty when the record ends before that.
   template <typename Layout>
   Bytes After() const {
     return Data.size() > sizeof(Layout) ? Data.subspan(sizeof(Layout)) : Bytes{};
-  }
-
- private:
-  template <typename Layout>
-  static const Layout* Overlay(Bytes Area) {
-    static_assert(alignof(Layout) == 1, "records lie at any address");
-    return Area.size() >= sizeof(Layout) ? reinterpret_cast<const Layout*>(Area.data()) : nullptr;
   }
 };
 

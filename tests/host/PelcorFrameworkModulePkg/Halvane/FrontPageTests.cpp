@@ -18,8 +18,6 @@ using testing::IsEmpty;
 using testing::MatchesRegex;
 using FrontPage = SetupTest;
 
-constexpr UINT64 SECOND = 10'000'000;
-
 TEST_F(FrontPage, OnlyContinueLeavesItAndThenAPendingResetIsDue) {
   SetResetPending();
   ExpectMenu({"Quarvel 1.0", "Continue", "Select Language <English>", "Boot Manager", "Device Manager",
@@ -74,13 +72,13 @@ TEST_F(FrontPage, ACountdownEndsInABootUnlessAKeyOtherThanEnterStopsIt) {
 
   const UINT64 Start = VirtualTime();
   EnterSetupMenus(3, /*AllConnected=*/false);
-  EXPECT_EQ((VirtualTime() - Start) / SECOND, 3U);
+  EXPECT_EQ((VirtualTime() - Start) / TIMER_SECOND, 3U);
 
   Console.Press(KEY_ENTER);
   EXPECT_TRUE(RunSetup(3));
   EXPECT_THAT(Console.Transcript, IsEmpty());
 
-  Console.Pause(2 * SECOND).Press(KEY_SPACE).ExpectText("Select Language");
+  Console.Pause(2 * TIMER_SECOND).Press(KEY_SPACE).ExpectText("Select Language");
   EXPECT_FALSE(RunSetup(3));
 }
 

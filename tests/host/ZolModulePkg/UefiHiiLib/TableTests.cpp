@@ -1,4 +1,6 @@
 // The compile-time tables, against encodings written out by hand, and the walks that read them.
+#include <Library/ByteReader.h>
+
 #include "Support/SamplePackageList.h"
 
 namespace {
@@ -41,8 +43,8 @@ TEST(IfrNotation, CompilesToAPackageThatTheWalksRead) {
   EXPECT_EQ(Ops[0].Data.size(), 39);
   EXPECT_THAT(ToVector(Ops[1].After<EFI_IFR_VARSTORE>()), ElementsAre('D', 'a', 't', 'a', 0));
   EXPECT_EQ(Ops[1].As<EFI_IFR_FORM>(), nullptr);
-  EXPECT_EQ(Ops[3].AsExtension<IFR_EXT_BANNER>()->Alignment, 2);
-  EXPECT_EQ(Ops[3].AsExtension<IFR_EXT_LABEL>(), nullptr);
+  EXPECT_TRUE(Ops[3].As<IFR_EXT_HEADER>()->Is(IFR_EXTENSION_GUID, IFR_EXT_OP_BANNER));
+  EXPECT_EQ(ReadAt<IFR_EXT_BANNER>(Ops[3].Data)->Alignment, 2);
 }
 
 TEST(IfrWalk, StopsAtABadLength) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 struct Loaded {
   explicit Loaded(const ByteVector& File) : Status{Load(File)} {}
 

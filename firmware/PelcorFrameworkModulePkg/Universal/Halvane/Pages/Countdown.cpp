@@ -13,8 +13,6 @@
 namespace Halvane {
 namespace {
 
-constexpr UINT64 ONE_SECOND = 10'000'000;
-
 void DrawCountdown(const PoolString& Title, UINTN Progress) {
   if (!PcdLogoOnlyScreen && Title) {
     DrawProgressBar(PIXEL_WHITE, PIXEL_BLACK, Title.get(), PIXEL_WHITE, Progress, 0);
@@ -56,7 +54,7 @@ EFI_STATUS RunBootCountdown(UINT16 Seconds) {
   DrawCountdown(Title, 0);
   for (UINTN Passed = 0; Passed < Seconds; ++Passed) {
     DEBUG(ERRLVL_INFO, "Showing progress bar...Remaining %d second!\n", Seconds - Passed);
-    if (WaitEventOrTimeout(gST->ConIn->WaitForKey, ONE_SECOND) != EFI_TIMEOUT) {
+    if (WaitEventOrTimeout(gST->ConIn->WaitForKey, TIMER_SECOND) != EFI_TIMEOUT) {
       return JudgeKey();
     }
     DrawCountdown(Title, (Passed + 1) * PROGRESS_DONE / Seconds);
