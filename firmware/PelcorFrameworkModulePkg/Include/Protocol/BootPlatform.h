@@ -23,9 +23,8 @@ struct ACPI_S3_PREPARE_PROTOCOL {
 struct BOOT_LOGO_AREA_PROTOCOL {
   static constexpr EFI_GUID Guid = "364040B5-4412-4F4D-9C5D-A1184B940EB2"_guid;
 
-  EFI_STATUS(*ReportLogoArea)
-  (BOOT_LOGO_AREA_PROTOCOL* This, const EFI_GRAPHICS_OUTPUT_BLT_PIXEL* Pixels, UINTN X, UINTN Y, UINTN Width,
-   UINTN Height);
+  EFI_STATUS (*ReportLogoArea)(BOOT_LOGO_AREA_PROTOCOL* This, const EFI_GRAPHICS_OUTPUT_BLT_PIXEL* Pixels, UINTN X,
+                               UINTN Y, UINTN Width, UINTN Height);
 };
 
 inline constexpr UINT32 BADGE_FORMAT_BMP = 0;
@@ -48,7 +47,6 @@ struct BADGING_IMAGE_PROTOCOL {
   static constexpr EFI_GUID Guid = "D9B40BFA-D9EA-4353-BDC5-7622AF659A9E"_guid;
 
   // Gives image number *Instance and moves *Instance on; fails after the last one. The caller frees the image data.
-  EFI_STATUS(*FetchBadgingImage)
-  (BADGING_IMAGE_PROTOCOL* This, UINT32* Instance, UINT32* Format, UINT8** ImageData, UINTN* ImageSize,
-   BADGE_PLACEMENT* Attribute, UINTN* CoordinateX, UINTN* CoordinateY);
+  EFI_STATUS (*FetchBadgingImage)(BADGING_IMAGE_PROTOCOL* This, UINT32* Instance, UINT32* Format, UINT8** ImageData,
+                                  UINTN* ImageSize, BADGE_PLACEMENT* Attribute, UINTN* CoordinateX, UINTN* CoordinateY);
 };

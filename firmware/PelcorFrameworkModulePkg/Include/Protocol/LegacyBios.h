@@ -34,13 +34,11 @@ struct LEGACY_BIOS_SERVICES_PROTOCOL {
 
   void* Unused1[5];
   // Returns only when the boot fails or the device comes back.
-  EFI_STATUS(*BootLegacyDevice)
-  (LEGACY_BIOS_SERVICES_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* BbsPath, UINT32 LoadOptionsSize,
-   const void* LoadOptions);
+  EFI_STATUS (*BootLegacyDevice)(LEGACY_BIOS_SERVICES_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* BbsPath,
+                                 UINT32 LoadOptionsSize, const void* LoadOptions);
   void* Unused2;
   // The table stays the BIOS's, and the priorities written into it steer the next boot.
-  EFI_STATUS(*QueryBbsTable)
-  (LEGACY_BIOS_SERVICES_PROTOCOL* This, UINT16* HddCount, void** HddInfo, UINT16* BbsCount,
-   BBS_DEVICE_ENTRY** BbsTable);
+  EFI_STATUS (*QueryBbsTable)(LEGACY_BIOS_SERVICES_PROTOCOL* This, UINT16* HddCount, void** HddInfo, UINT16* BbsCount,
+                              BBS_DEVICE_ENTRY** BbsTable);
 };
 static_assert(offsetof(LEGACY_BIOS_SERVICES_PROTOCOL, QueryBbsTable) == 7 * sizeof(void*));

@@ -29,8 +29,8 @@ struct FORM_BROWSER_CONTROL_PROTOCOL {
   // The first call fixes the scope for as long as any hot key is bound.
   EFI_STATUS (*SetSettingScope)(SETTING_SCOPE Scope);
   // Binds, rebinds or unbinds the key's scan code. The key has no character, and only unbinding needs no help text.
-  EFI_STATUS(*RegisterBrowserHotKey)
-  (const EFI_INPUT_KEY* Key, UINT32 Action, EFI_DEFAULT_ID DefaultId, const CHAR16* HelpString);
+  EFI_STATUS (*RegisterBrowserHotKey)(const EFI_INPUT_KEY* Key, UINT32 Action, EFI_DEFAULT_ID DefaultId,
+                                      const CHAR16* HelpString);
   // The handler runs when a hot key leaves the browser at system scope. Null removes it.
   void (*SetExitHandler)(BROWSER_EXIT_HANDLER Handler);
   // Asks the user to save or discard whatever is pending in any form set.

@@ -50,9 +50,8 @@ struct EFI_DXE_SERVICES {
   EFI_TABLE_HEADER Hdr;
 
   EFI_STATUS (*AddMemorySpace)(EFI_GCD_MEMORY_TYPE Type, EFI_PHYSICAL_ADDRESS Base, UINT64 Length, UINT64 Capabilities);
-  EFI_STATUS(*AllocateMemorySpace)
-  (EFI_GCD_ALLOCATE_TYPE How, EFI_GCD_MEMORY_TYPE Type, UINTN Alignment, UINT64 Length, EFI_PHYSICAL_ADDRESS* Base,
-   EFI_HANDLE Image, EFI_HANDLE Device);
+  EFI_STATUS (*AllocateMemorySpace)(EFI_GCD_ALLOCATE_TYPE How, EFI_GCD_MEMORY_TYPE Type, UINTN Alignment, UINT64 Length,
+                                    EFI_PHYSICAL_ADDRESS* Base, EFI_HANDLE Image, EFI_HANDLE Device);
   EFI_STATUS (*FreeMemorySpace)(EFI_PHYSICAL_ADDRESS Base, UINT64 Length);
   EFI_STATUS (*RemoveMemorySpace)(EFI_PHYSICAL_ADDRESS Base, UINT64 Length);
   EFI_STATUS (*GetMemorySpaceDescriptor)(EFI_PHYSICAL_ADDRESS Base, EFI_GCD_MEMORY_SPACE_DESCRIPTOR* Descriptor);
@@ -60,9 +59,8 @@ struct EFI_DXE_SERVICES {
   EFI_STATUS (*GetMemorySpaceMap)(UINTN* Count, EFI_GCD_MEMORY_SPACE_DESCRIPTOR** Map);
 
   EFI_STATUS (*AddIoSpace)(EFI_GCD_IO_TYPE Type, EFI_PHYSICAL_ADDRESS Base, UINT64 Length);
-  EFI_STATUS(*AllocateIoSpace)
-  (EFI_GCD_ALLOCATE_TYPE How, EFI_GCD_IO_TYPE Type, UINTN Alignment, UINT64 Length, EFI_PHYSICAL_ADDRESS* Base,
-   EFI_HANDLE Image, EFI_HANDLE Device);
+  EFI_STATUS (*AllocateIoSpace)(EFI_GCD_ALLOCATE_TYPE How, EFI_GCD_IO_TYPE Type, UINTN Alignment, UINT64 Length,
+                                EFI_PHYSICAL_ADDRESS* Base, EFI_HANDLE Image, EFI_HANDLE Device);
   EFI_STATUS (*FreeIoSpace)(EFI_PHYSICAL_ADDRESS Base, UINT64 Length);
   EFI_STATUS (*RemoveIoSpace)(EFI_PHYSICAL_ADDRESS Base, UINT64 Length);
   EFI_STATUS (*GetIoSpaceDescriptor)(EFI_PHYSICAL_ADDRESS Base, EFI_GCD_IO_SPACE_DESCRIPTOR* Descriptor);

@@ -71,11 +71,10 @@ struct EFI_PEI_SERVICES {
   EFI_TABLE_HEADER Hdr;
 
   EFI_STATUS (*InstallPpi)(EFI_PEI_SERVICES** PeiServices, const EFI_PEI_PPI_DESCRIPTOR* PpiList);
-  EFI_STATUS (*ReInstallPpi)
-  (EFI_PEI_SERVICES** PeiServices, const EFI_PEI_PPI_DESCRIPTOR* OldPpi, const EFI_PEI_PPI_DESCRIPTOR* NewPpi);
-  EFI_STATUS (*LocatePpi)
-  (EFI_PEI_SERVICES** PeiServices, const EFI_GUID* Guid, UINTN Instance, const EFI_PEI_PPI_DESCRIPTOR** PpiDescriptor,
-   const void** Ppi);
+  EFI_STATUS (*ReInstallPpi)(EFI_PEI_SERVICES** PeiServices, const EFI_PEI_PPI_DESCRIPTOR* OldPpi,
+                             const EFI_PEI_PPI_DESCRIPTOR* NewPpi);
+  EFI_STATUS (*LocatePpi)(EFI_PEI_SERVICES** PeiServices, const EFI_GUID* Guid, UINTN Instance,
+                          const EFI_PEI_PPI_DESCRIPTOR** PpiDescriptor, const void** Ppi);
   EFI_STATUS (*NotifyPpi)(EFI_PEI_SERVICES** PeiServices, const EFI_PEI_NOTIFY_DESCRIPTOR* NotifyList);
 
   EFI_STATUS (*GetBootMode)(EFI_PEI_SERVICES** PeiServices, EFI_BOOT_MODE* BootMode);
@@ -85,16 +84,14 @@ struct EFI_PEI_SERVICES {
   EFI_STATUS (*CreateHob)(EFI_PEI_SERVICES** PeiServices, EFI_HOB_TYPE Type, UINT16 Length, void** Hob);
 
   EFI_STATUS (*FfsFindNextVolume)(EFI_PEI_SERVICES** PeiServices, UINTN Instance, EFI_PEI_FV_HANDLE* VolumeHandle);
-  EFI_STATUS (*FfsFindNextFile)
-  (EFI_PEI_SERVICES** PeiServices, EFI_FV_FILETYPE SearchType, EFI_PEI_FV_HANDLE VolumeHandle,
-   EFI_PEI_FILE_HANDLE* FileHandle);
-  EFI_STATUS (*FfsFindSectionData)
-  (EFI_PEI_SERVICES** PeiServices, EFI_SECTION_TYPE SectionType, EFI_PEI_FILE_HANDLE FileHandle,
-   const void** SectionData);
+  EFI_STATUS (*FfsFindNextFile)(EFI_PEI_SERVICES** PeiServices, EFI_FV_FILETYPE SearchType,
+                                EFI_PEI_FV_HANDLE VolumeHandle, EFI_PEI_FILE_HANDLE* FileHandle);
+  EFI_STATUS (*FfsFindSectionData)(EFI_PEI_SERVICES** PeiServices, EFI_SECTION_TYPE SectionType,
+                                   EFI_PEI_FILE_HANDLE FileHandle, const void** SectionData);
 
   EFI_STATUS (*InstallPeiMemory)(EFI_PEI_SERVICES** PeiServices, EFI_PHYSICAL_ADDRESS MemoryBegin, UINT64 MemoryLength);
-  EFI_STATUS (*AllocatePages)
-  (EFI_PEI_SERVICES** PeiServices, EFI_MEMORY_TYPE MemoryType, UINTN Pages, EFI_PHYSICAL_ADDRESS* Memory);
+  EFI_STATUS (*AllocatePages)(EFI_PEI_SERVICES** PeiServices, EFI_MEMORY_TYPE MemoryType, UINTN Pages,
+                              EFI_PHYSICAL_ADDRESS* Memory);
   EFI_STATUS (*AllocatePool)(EFI_PEI_SERVICES** PeiServices, UINTN Size, void** Buffer);
   void* (*CopyMem)(void* Destination, const void* Source, UINTN Length);
   void* (*SetMem)(void* Buffer, UINTN Size, UINT8 Value);
@@ -106,8 +103,8 @@ struct EFI_PEI_SERVICES {
   const EFI_PEI_CPU_IO_PPI* CpuIo;
   const EFI_PEI_PCI_CFG2_PPI* PciCfg;
 
-  EFI_STATUS (*FfsFindFileByName)
-  (const EFI_GUID* FileName, EFI_PEI_FV_HANDLE VolumeHandle, EFI_PEI_FILE_HANDLE* FileHandle);
+  EFI_STATUS (*FfsFindFileByName)(const EFI_GUID* FileName, EFI_PEI_FV_HANDLE VolumeHandle,
+                                  EFI_PEI_FILE_HANDLE* FileHandle);
   EFI_STATUS (*FfsGetFileInfo)(EFI_PEI_FILE_HANDLE FileHandle, EFI_FV_FILE_INFO* FileInfo);
   EFI_STATUS (*FfsGetVolumeInfo)(EFI_PEI_FV_HANDLE VolumeHandle, EFI_FV_INFO* VolumeInfo);
   EFI_STATUS (*RegisterForShadow)(EFI_PEI_FILE_HANDLE FileHandle);

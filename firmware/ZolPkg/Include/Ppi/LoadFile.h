@@ -6,7 +6,7 @@
 struct EFI_PEI_LOAD_FILE_PPI {
   static constexpr EFI_GUID Guid = "B9E0ABFE-5979-4914-977F-6DEE78C278A6"_guid;
 
-  EFI_STATUS (*LoadFile)
-  (const EFI_PEI_LOAD_FILE_PPI* This, EFI_PEI_FILE_HANDLE FileHandle, EFI_PHYSICAL_ADDRESS* ImageAddress,
-   UINT64* ImageSize, EFI_PHYSICAL_ADDRESS* EntryPoint, UINT32* AuthenticationState);
+  EFI_STATUS (*LoadFile)(const EFI_PEI_LOAD_FILE_PPI* This, EFI_PEI_FILE_HANDLE FileHandle,
+                         EFI_PHYSICAL_ADDRESS* ImageAddress, UINT64* ImageSize, EFI_PHYSICAL_ADDRESS* EntryPoint,
+                         UINT32* AuthenticationState);
 };

@@ -8,9 +8,8 @@ struct COMPONENT_NAME_SERVICES {
   using Self = const COMPONENT_NAME_SERVICES;
 
   EFI_STATUS (*GetDriverName)(Self* This, const CHAR8* Language, const CHAR16** DriverName);
-  EFI_STATUS(*GetControllerName)
-  (Self* This, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle, const CHAR8* Language,
-   const CHAR16** ControllerName);
+  EFI_STATUS (*GetControllerName)(Self* This, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle,
+                                  const CHAR8* Language, const CHAR16** ControllerName);
   const CHAR8* SupportedLanguages;
 };
 

@@ -30,9 +30,9 @@ struct EFI_DRIVER_HEALTH_PROTOCOL {
 
   // Without a controller, the status of all that the driver manages. The last two may be null; the caller frees the
   // messages.
-  EFI_STATUS(*GetHealthStatus)
-  (Self* This, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle, EFI_DRIVER_HEALTH_STATUS* HealthStatus,
-   EFI_DRIVER_HEALTH_HII_MESSAGE** MessageList, EFI_HII_HANDLE* FormHiiHandle);
-  EFI_STATUS(*Repair)
-  (Self* This, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle, EFI_DRIVER_HEALTH_REPAIR_NOTIFY RepairNotify);
+  EFI_STATUS (*GetHealthStatus)(Self* This, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle,
+                                EFI_DRIVER_HEALTH_STATUS* HealthStatus, EFI_DRIVER_HEALTH_HII_MESSAGE** MessageList,
+                                EFI_HII_HANDLE* FormHiiHandle);
+  EFI_STATUS (*Repair)(Self* This, EFI_HANDLE ControllerHandle, EFI_HANDLE ChildHandle,
+                       EFI_DRIVER_HEALTH_REPAIR_NOTIFY RepairNotify);
 };

@@ -14,12 +14,10 @@ struct EFI_FIRMWARE_VOLUME2_PROTOCOL {
   EFI_STATUS (*GetVolumeAttributes)(Self* This, UINT64* Attributes);
   EFI_STATUS (*SetVolumeAttributes)(Self* This, UINT64* Attributes);
   // With a null Buffer it only reports the file's size, type and attributes.
-  EFI_STATUS(*ReadFile)
-  (Self* This, const EFI_GUID* Name, void** Buffer, UINTN* BufferSize, UINT8* FoundType, UINT32* FileAttributes,
-   UINT32* AuthenticationStatus);
-  EFI_STATUS(*ReadSection)
-  (Self* This, const EFI_GUID* Name, UINT8 SectionType, UINTN SectionInstance, void** Buffer, UINTN* BufferSize,
-   UINT32* AuthenticationStatus);
+  EFI_STATUS (*ReadFile)(Self* This, const EFI_GUID* Name, void** Buffer, UINTN* BufferSize, UINT8* FoundType,
+                         UINT32* FileAttributes, UINT32* AuthenticationStatus);
+  EFI_STATUS (*ReadSection)(Self* This, const EFI_GUID* Name, UINT8 SectionType, UINTN SectionInstance, void** Buffer,
+                            UINTN* BufferSize, UINT32* AuthenticationStatus);
   EFI_STATUS (*WriteFile)(Self* This, UINT32 FileCount, UINT32 WritePolicy, const void* FileData);
   // Key is KeySize bytes, zeroed for the first call. *FileType is the type to look for, or 0 for any.
   EFI_STATUS (*GetNextFile)(Self* This, void* Key, UINT8* FileType, EFI_GUID* Name, UINT32* Attributes, UINTN* Size);

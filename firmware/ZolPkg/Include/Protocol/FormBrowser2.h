@@ -24,10 +24,9 @@ struct EFI_FORM_BROWSER2_PROTOCOL {
   static constexpr EFI_GUID Guid = "B9D4C360-BCFB-4F9B-9298-53C136982258"_guid;
   using Self = const EFI_FORM_BROWSER2_PROTOCOL;
 
-  EFI_STATUS(*SendForm)
-  (Self* This, const EFI_HII_HANDLE* Handles, UINTN HandleCount, const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId,
-   const EFI_SCREEN_DESCRIPTOR* ScreenDimensions, EFI_BROWSER_ACTION_REQUEST* ActionRequest);
-  EFI_STATUS(*BrowserCallback)
-  (Self* This, UINTN* ResultsDataSize, CHAR16* ResultsData, BOOLEAN RetrieveData, const EFI_GUID* VariableGuid,
-   const CHAR16* VariableName);
+  EFI_STATUS (*SendForm)(Self* This, const EFI_HII_HANDLE* Handles, UINTN HandleCount, const EFI_GUID* FormSetGuid,
+                         EFI_FORM_ID FormId, const EFI_SCREEN_DESCRIPTOR* ScreenDimensions,
+                         EFI_BROWSER_ACTION_REQUEST* ActionRequest);
+  EFI_STATUS (*BrowserCallback)(Self* This, UINTN* ResultsDataSize, CHAR16* ResultsData, BOOLEAN RetrieveData,
+                                const EFI_GUID* VariableGuid, const CHAR16* VariableName);
 };

@@ -59,14 +59,12 @@ struct EFI_GRAPHICS_OUTPUT_PROTOCOL {
   static constexpr EFI_GUID Guid = "9042A9DE-23DC-4A38-96FB-7ADED080516A"_guid;
 
   // The caller frees *Info.
-  EFI_STATUS(*QueryMode)
-  (EFI_GRAPHICS_OUTPUT_PROTOCOL* This, UINT32 ModeNumber, UINTN* SizeOfInfo,
-   EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** Info);
+  EFI_STATUS (*QueryMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL* This, UINT32 ModeNumber, UINTN* SizeOfInfo,
+                          EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** Info);
   EFI_STATUS (*SetMode)(EFI_GRAPHICS_OUTPUT_PROTOCOL* This, UINT32 ModeNumber);
   // Delta is the size in bytes of a row of BltBuffer; 0 stands for rows of Width pixels.
-  EFI_STATUS(*Blt)
-  (EFI_GRAPHICS_OUTPUT_PROTOCOL* This, EFI_GRAPHICS_OUTPUT_BLT_PIXEL* BltBuffer,
-   EFI_GRAPHICS_OUTPUT_BLT_OPERATION Operation, UINTN SourceX, UINTN SourceY, UINTN DestinationX, UINTN DestinationY,
-   UINTN Width, UINTN Height, UINTN Delta);
+  EFI_STATUS (*Blt)(EFI_GRAPHICS_OUTPUT_PROTOCOL* This, EFI_GRAPHICS_OUTPUT_BLT_PIXEL* BltBuffer,
+                    EFI_GRAPHICS_OUTPUT_BLT_OPERATION Operation, UINTN SourceX, UINTN SourceY, UINTN DestinationX,
+                    UINTN DestinationY, UINTN Width, UINTN Height, UINTN Delta);
   EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE* Mode;
 };

@@ -20,7 +20,6 @@ struct EFI_HII_CONFIG_ACCESS_PROTOCOL {
 
   EFI_STATUS (*ExtractConfig)(Self* This, const CHAR16* Request, const CHAR16** Progress, CHAR16** Results);
   EFI_STATUS (*RouteConfig)(Self* This, const CHAR16* Configuration, const CHAR16** Progress);
-  EFI_STATUS(*Callback)
-  (Self* This, EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId, UINT8 Type, EFI_IFR_TYPE_VALUE* Value,
-   EFI_BROWSER_ACTION_REQUEST* ActionRequest);
+  EFI_STATUS (*Callback)(Self* This, EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId, UINT8 Type,
+                         EFI_IFR_TYPE_VALUE* Value, EFI_BROWSER_ACTION_REQUEST* ActionRequest);
 };

@@ -13,12 +13,11 @@ struct EFI_HII_CONFIG_ROUTING_PROTOCOL {
   EFI_STATUS (*ExtractConfig)(Self* This, const CHAR16* Request, const CHAR16** Progress, CHAR16** Results);
   EFI_STATUS (*ExportConfig)(Self* This, CHAR16** Results);
   EFI_STATUS (*RouteConfig)(Self* This, const CHAR16* Configuration, const CHAR16** Progress);
-  EFI_STATUS(*BlockToConfig)
-  (Self* This, const CHAR16* ConfigRequest, const UINT8* Block, UINTN BlockSize, CHAR16** Config,
-   const CHAR16** Progress);
-  EFI_STATUS(*ConfigToBlock)
-  (Self* This, const CHAR16* ConfigResp, UINT8* Block, UINTN* BlockSize, const CHAR16** Progress);
-  EFI_STATUS(*GetAltConfig)
-  (Self* This, const CHAR16* ConfigResp, const EFI_GUID* StoreGuid, const CHAR16* Name,
-   const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const EFI_DEFAULT_ID* AltConfigId, CHAR16** AltConfigResp);
+  EFI_STATUS (*BlockToConfig)(Self* This, const CHAR16* ConfigRequest, const UINT8* Block, UINTN BlockSize,
+                              CHAR16** Config, const CHAR16** Progress);
+  EFI_STATUS (*ConfigToBlock)(Self* This, const CHAR16* ConfigResp, UINT8* Block, UINTN* BlockSize,
+                              const CHAR16** Progress);
+  EFI_STATUS (*GetAltConfig)(Self* This, const CHAR16* ConfigResp, const EFI_GUID* StoreGuid, const CHAR16* Name,
+                             const EFI_DEVICE_PATH_PROTOCOL* DevicePath, const EFI_DEFAULT_ID* AltConfigId,
+                             CHAR16** AltConfigResp);
 };

@@ -36,17 +36,15 @@ struct EFI_HII_FONT_PROTOCOL {
   static constexpr EFI_GUID Guid = "E9CA4775-8657-47FC-97E7-7ED65A084324"_guid;
   using Self = const EFI_HII_FONT_PROTOCOL;
 
-  EFI_STATUS(*StringToImage)
-  (Self* This, EFI_HII_OUT_FLAGS Flags, const CHAR16* String, const EFI_FONT_DISPLAY_INFO* StringInfo,
-   EFI_IMAGE_OUTPUT** Blt, UINTN BltX, UINTN BltY, EFI_HII_ROW_INFO** RowInfoArray, UINTN* RowInfoArraySize,
-   UINTN* ColumnInfoArray);
-  EFI_STATUS(*StringIdToImage)
-  (Self* This, EFI_HII_OUT_FLAGS Flags, EFI_HII_HANDLE PackageList, EFI_STRING_ID StringId, const CHAR8* Language,
-   const EFI_FONT_DISPLAY_INFO* StringInfo, EFI_IMAGE_OUTPUT** Blt, UINTN BltX, UINTN BltY,
-   EFI_HII_ROW_INFO** RowInfoArray, UINTN* RowInfoArraySize, UINTN* ColumnInfoArray);
-  EFI_STATUS(*GetGlyph)
-  (Self* This, CHAR16 Char, const EFI_FONT_DISPLAY_INFO* StringInfo, EFI_IMAGE_OUTPUT** Blt, UINTN* Baseline);
-  EFI_STATUS(*GetFontInfo)
-  (Self* This, EFI_FONT_HANDLE* FontHandle, const EFI_FONT_DISPLAY_INFO* StringInfoIn,
-   EFI_FONT_DISPLAY_INFO** StringInfoOut, const CHAR16* String);
+  EFI_STATUS (*StringToImage)(Self* This, EFI_HII_OUT_FLAGS Flags, const CHAR16* String,
+                              const EFI_FONT_DISPLAY_INFO* StringInfo, EFI_IMAGE_OUTPUT** Blt, UINTN BltX, UINTN BltY,
+                              EFI_HII_ROW_INFO** RowInfoArray, UINTN* RowInfoArraySize, UINTN* ColumnInfoArray);
+  EFI_STATUS (*StringIdToImage)(Self* This, EFI_HII_OUT_FLAGS Flags, EFI_HII_HANDLE PackageList, EFI_STRING_ID StringId,
+                                const CHAR8* Language, const EFI_FONT_DISPLAY_INFO* StringInfo, EFI_IMAGE_OUTPUT** Blt,
+                                UINTN BltX, UINTN BltY, EFI_HII_ROW_INFO** RowInfoArray, UINTN* RowInfoArraySize,
+                                UINTN* ColumnInfoArray);
+  EFI_STATUS (*GetGlyph)(Self* This, CHAR16 Char, const EFI_FONT_DISPLAY_INFO* StringInfo, EFI_IMAGE_OUTPUT** Blt,
+                         UINTN* Baseline);
+  EFI_STATUS (*GetFontInfo)(Self* This, EFI_FONT_HANDLE* FontHandle, const EFI_FONT_DISPLAY_INFO* StringInfoIn,
+                            EFI_FONT_DISPLAY_INFO** StringInfoOut, const CHAR16* String);
 };

@@ -28,9 +28,8 @@ struct EFI_HII_IMAGE_PROTOCOL {
   EFI_STATUS (*NewImage)(Self* This, EFI_HII_HANDLE PackageList, EFI_IMAGE_ID* ImageId, const EFI_IMAGE_INPUT* Image);
   EFI_STATUS (*GetImage)(Self* This, EFI_HII_HANDLE PackageList, EFI_IMAGE_ID ImageId, EFI_IMAGE_INPUT* Image);
   EFI_STATUS (*SetImage)(Self* This, EFI_HII_HANDLE PackageList, EFI_IMAGE_ID ImageId, const EFI_IMAGE_INPUT* Image);
-  EFI_STATUS(*DrawImage)
-  (Self* This, UINT32 Flags, const EFI_IMAGE_INPUT* Image, EFI_IMAGE_OUTPUT** Blt, UINTN BltX, UINTN BltY);
-  EFI_STATUS(*DrawImageId)
-  (Self* This, UINT32 Flags, EFI_HII_HANDLE PackageList, EFI_IMAGE_ID ImageId, EFI_IMAGE_OUTPUT** Blt, UINTN BltX,
-   UINTN BltY);
+  EFI_STATUS (*DrawImage)(Self* This, UINT32 Flags, const EFI_IMAGE_INPUT* Image, EFI_IMAGE_OUTPUT** Blt, UINTN BltX,
+                          UINTN BltY);
+  EFI_STATUS (*DrawImageId)(Self* This, UINT32 Flags, EFI_HII_HANDLE PackageList, EFI_IMAGE_ID ImageId,
+                            EFI_IMAGE_OUTPUT** Blt, UINTN BltX, UINTN BltY);
 };

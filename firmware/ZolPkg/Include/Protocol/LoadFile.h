@@ -6,7 +6,6 @@
 struct EFI_LOAD_FILE_PROTOCOL {
   static constexpr EFI_GUID Guid = "56EC3091-954C-11D2-8E3F-00A0C969723B"_guid;
 
-  EFI_STATUS(*LoadFile)
-  (EFI_LOAD_FILE_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* FilePath, BOOLEAN BootPolicy, UINTN* BufferSize,
-   void* Buffer);
+  EFI_STATUS (*LoadFile)(EFI_LOAD_FILE_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* FilePath, BOOLEAN BootPolicy,
+                         UINTN* BufferSize, void* Buffer);
 };

@@ -15,9 +15,8 @@ struct SYSTEM_MEMORY_TEST_PROTOCOL {
   // EFI_NO_MEDIA: nothing is untested.
   EFI_STATUS (*BeginTest)(SYSTEM_MEMORY_TEST_PROTOCOL* This, MEMORY_TEST_LEVEL Level, BOOLEAN* RequireSoftEccInit);
   // EFI_NOT_FOUND: every range is done. The sizes are given then too, and include the RAM that needed no test.
-  EFI_STATUS(*TestNextRange)
-  (SYSTEM_MEMORY_TEST_PROTOCOL* This, UINT64* TestedMemorySize, UINT64* TotalMemorySize, BOOLEAN* ErrorOut,
-   BOOLEAN TestAbort);
+  EFI_STATUS (*TestNextRange)(SYSTEM_MEMORY_TEST_PROTOCOL* This, UINT64* TestedMemorySize, UINT64* TotalMemorySize,
+                              BOOLEAN* ErrorOut, BOOLEAN TestAbort);
   // Makes the RAM usable, also the part that the test has not reached.
   EFI_STATUS (*EndTest)(SYSTEM_MEMORY_TEST_PROTOCOL* This);
 };

@@ -48,10 +48,10 @@ struct EFI_PCI_IO_PROTOCOL {
                               UINT64 Value, UINT64 Delay, UINT64* Result);
 
   struct BAR_ACCESS {
-    EFI_STATUS(*Read)
-    (EFI_PCI_IO_PROTOCOL* This, WIDTH Width, UINT8 BarIndex, UINT64 Offset, UINTN Count, void* Buffer);
-    EFI_STATUS(*Write)
-    (EFI_PCI_IO_PROTOCOL* This, WIDTH Width, UINT8 BarIndex, UINT64 Offset, UINTN Count, const void* Buffer);
+    EFI_STATUS (*Read)(EFI_PCI_IO_PROTOCOL* This, WIDTH Width, UINT8 BarIndex, UINT64 Offset, UINTN Count,
+                       void* Buffer);
+    EFI_STATUS (*Write)(EFI_PCI_IO_PROTOCOL* This, WIDTH Width, UINT8 BarIndex, UINT64 Offset, UINTN Count,
+                        const void* Buffer);
   };
 
   struct CONFIG_ACCESS {
@@ -64,24 +64,21 @@ struct EFI_PCI_IO_PROTOCOL {
   BAR_ACCESS Mem;
   BAR_ACCESS Io;
   CONFIG_ACCESS Pci;
-  EFI_STATUS(*CopyMem)
-  (EFI_PCI_IO_PROTOCOL* This, WIDTH Width, UINT8 DestinationBar, UINT64 DestinationOffset, UINT8 SourceBar,
-   UINT64 SourceOffset, UINTN Count);
-  EFI_STATUS(*Map)
-  (EFI_PCI_IO_PROTOCOL* This, EFI_PCI_IO_PROTOCOL_OPERATION Operation, void* HostAddress, UINTN* NumberOfBytes,
-   EFI_PHYSICAL_ADDRESS* DeviceAddress, void** Mapping);
+  EFI_STATUS (*CopyMem)(EFI_PCI_IO_PROTOCOL* This, WIDTH Width, UINT8 DestinationBar, UINT64 DestinationOffset,
+                        UINT8 SourceBar, UINT64 SourceOffset, UINTN Count);
+  EFI_STATUS (*Map)(EFI_PCI_IO_PROTOCOL* This, EFI_PCI_IO_PROTOCOL_OPERATION Operation, void* HostAddress,
+                    UINTN* NumberOfBytes, EFI_PHYSICAL_ADDRESS* DeviceAddress, void** Mapping);
   EFI_STATUS (*Unmap)(EFI_PCI_IO_PROTOCOL* This, void* Mapping);
-  EFI_STATUS(*AllocateBuffer)
-  (EFI_PCI_IO_PROTOCOL* This, EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages, void** HostAddress,
-   UINT64 Attributes);
+  EFI_STATUS (*AllocateBuffer)(EFI_PCI_IO_PROTOCOL* This, EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType,
+                               UINTN Pages, void** HostAddress, UINT64 Attributes);
   EFI_STATUS (*FreeBuffer)(EFI_PCI_IO_PROTOCOL* This, UINTN Pages, void* HostAddress);
   EFI_STATUS (*Flush)(EFI_PCI_IO_PROTOCOL* This);
   EFI_STATUS (*GetLocation)(EFI_PCI_IO_PROTOCOL* This, UINTN* Segment, UINTN* Bus, UINTN* Device, UINTN* Function);
-  EFI_STATUS(*Attributes)
-  (EFI_PCI_IO_PROTOCOL* This, EFI_PCI_IO_PROTOCOL_ATTRIBUTE_OPERATION Operation, UINT64 Attributes, UINT64* Result);
+  EFI_STATUS (*Attributes)(EFI_PCI_IO_PROTOCOL* This, EFI_PCI_IO_PROTOCOL_ATTRIBUTE_OPERATION Operation,
+                           UINT64 Attributes, UINT64* Result);
   EFI_STATUS (*GetBarAttributes)(EFI_PCI_IO_PROTOCOL* This, UINT8 BarIndex, UINT64* Supports, void** Resources);
-  EFI_STATUS(*SetBarAttributes)
-  (EFI_PCI_IO_PROTOCOL* This, UINT64 Attributes, UINT8 BarIndex, UINT64* Offset, UINT64* Length);
+  EFI_STATUS (*SetBarAttributes)(EFI_PCI_IO_PROTOCOL* This, UINT64 Attributes, UINT8 BarIndex, UINT64* Offset,
+                                 UINT64* Length);
   UINT64 RomSize;
   void* RomImage;
 };

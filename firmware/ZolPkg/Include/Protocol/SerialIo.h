@@ -35,9 +35,8 @@ struct EFI_SERIAL_IO_PROTOCOL {
   UINT32 Revision;
   EFI_STATUS (*Reset)(EFI_SERIAL_IO_PROTOCOL* This);
   // A 0 asks for the default of that setting.
-  EFI_STATUS(*SetAttributes)
-  (EFI_SERIAL_IO_PROTOCOL* This, UINT64 BaudRate, UINT32 ReceiveFifoDepth, UINT32 Timeout, EFI_PARITY_TYPE Parity,
-   UINT8 DataBits, EFI_STOP_BITS_TYPE StopBits);
+  EFI_STATUS (*SetAttributes)(EFI_SERIAL_IO_PROTOCOL* This, UINT64 BaudRate, UINT32 ReceiveFifoDepth, UINT32 Timeout,
+                              EFI_PARITY_TYPE Parity, UINT8 DataBits, EFI_STOP_BITS_TYPE StopBits);
   EFI_STATUS (*SetControl)(EFI_SERIAL_IO_PROTOCOL* This, UINT32 Control);
   EFI_STATUS (*GetControl)(EFI_SERIAL_IO_PROTOCOL* This, UINT32* Control);
   EFI_STATUS (*Write)(EFI_SERIAL_IO_PROTOCOL* This, UINTN* BufferSize, const void* Buffer);

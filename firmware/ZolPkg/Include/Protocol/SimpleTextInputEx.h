@@ -41,8 +41,7 @@ struct EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL {
   EFI_STATUS (*ReadKeyStrokeEx)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* This, EFI_KEY_DATA* KeyData);
   EFI_EVENT WaitForKeyEx;
   EFI_STATUS (*SetState)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* This, const EFI_KEY_TOGGLE_STATE* KeyToggleState);
-  EFI_STATUS(*RegisterKeyNotify)
-  (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* This, const EFI_KEY_DATA* KeyData, EFI_KEY_NOTIFY_FUNCTION Function,
-   void** NotifyHandle);
+  EFI_STATUS (*RegisterKeyNotify)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* This, const EFI_KEY_DATA* KeyData,
+                                  EFI_KEY_NOTIFY_FUNCTION Function, void** NotifyHandle);
   EFI_STATUS (*UnregisterKeyNotify)(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* This, void* NotifyHandle);
 };

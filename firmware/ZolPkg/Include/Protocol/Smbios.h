@@ -65,16 +65,14 @@ const Layout* SmbiosRecordAs(const EFI_SMBIOS_TABLE_HEADER* Record) {
 struct EFI_SMBIOS_PROTOCOL {
   static constexpr EFI_GUID Guid = "03583FF6-CB36-4940-947E-B9B39F4AFAF7"_guid;
 
-  EFI_STATUS(*Add)
-  (const EFI_SMBIOS_PROTOCOL* This, EFI_HANDLE Producer, EFI_SMBIOS_HANDLE* Handle,
-   const EFI_SMBIOS_TABLE_HEADER* Record);
-  EFI_STATUS(*UpdateString)
-  (const EFI_SMBIOS_PROTOCOL* This, EFI_SMBIOS_HANDLE* Handle, UINTN* StringNumber, const CHAR8* String);
+  EFI_STATUS (*Add)(const EFI_SMBIOS_PROTOCOL* This, EFI_HANDLE Producer, EFI_SMBIOS_HANDLE* Handle,
+                    const EFI_SMBIOS_TABLE_HEADER* Record);
+  EFI_STATUS (*UpdateString)(const EFI_SMBIOS_PROTOCOL* This, EFI_SMBIOS_HANDLE* Handle, UINTN* StringNumber,
+                             const CHAR8* String);
   EFI_STATUS (*Remove)(const EFI_SMBIOS_PROTOCOL* This, EFI_SMBIOS_HANDLE Handle);
   // Type and Producer may be null.
-  EFI_STATUS(*GetNext)
-  (const EFI_SMBIOS_PROTOCOL* This, EFI_SMBIOS_HANDLE* Handle, const EFI_SMBIOS_TYPE* Type,
-   const EFI_SMBIOS_TABLE_HEADER** Record, EFI_HANDLE* Producer);
+  EFI_STATUS (*GetNext)(const EFI_SMBIOS_PROTOCOL* This, EFI_SMBIOS_HANDLE* Handle, const EFI_SMBIOS_TYPE* Type,
+                        const EFI_SMBIOS_TABLE_HEADER** Record, EFI_HANDLE* Producer);
   UINT8 MajorVersion;
   UINT8 MinorVersion;
 };

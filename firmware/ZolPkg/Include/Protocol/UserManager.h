@@ -38,8 +38,8 @@ struct EFI_USER_MANAGER_PROTOCOL {
   void* Identify;
   void* Find;
   void* Notify;
-  EFI_STATUS(*GetInfo)
-  (Self* This, EFI_USER_PROFILE_HANDLE User, EFI_USER_INFO_HANDLE UserInfo, EFI_USER_INFO* Info, UINTN* InfoSize);
+  EFI_STATUS (*GetInfo)(Self* This, EFI_USER_PROFILE_HANDLE User, EFI_USER_INFO_HANDLE UserInfo, EFI_USER_INFO* Info,
+                        UINTN* InfoSize);
   void* SetInfo;
   void* DeleteInfo;
   // A null handle asks for the first record.

@@ -50,23 +50,23 @@ struct EFI_RUNTIME_SERVICES {
   EFI_STATUS (*GetWakeupTime)(BOOLEAN* Enabled, BOOLEAN* Pending, EFI_TIME* Time);
   EFI_STATUS (*SetWakeupTime)(BOOLEAN Enable, const EFI_TIME* Time);
 
-  EFI_STATUS(*SetVirtualAddressMap)
-  (UINTN MapSize, UINTN DescriptorSize, UINT32 DescriptorVersion, const EFI_MEMORY_DESCRIPTOR* VirtualMap);
+  EFI_STATUS (*SetVirtualAddressMap)(UINTN MapSize, UINTN DescriptorSize, UINT32 DescriptorVersion,
+                                     const EFI_MEMORY_DESCRIPTOR* VirtualMap);
   EFI_STATUS (*ConvertPointer)(UINTN DebugDisposition, void** Address);
 
-  EFI_STATUS(*GetVariable)
-  (const CHAR16* Name, const EFI_GUID* Vendor, UINT32* Attributes, UINTN* DataSize, void* Data);
+  EFI_STATUS (*GetVariable)(const CHAR16* Name, const EFI_GUID* Vendor, UINT32* Attributes, UINTN* DataSize,
+                            void* Data);
   EFI_STATUS (*GetNextVariableName)(UINTN* NameSize, CHAR16* Name, EFI_GUID* Vendor);
-  EFI_STATUS(*SetVariable)
-  (const CHAR16* Name, const EFI_GUID* Vendor, UINT32 Attributes, UINTN DataSize, const void* Data);
+  EFI_STATUS (*SetVariable)(const CHAR16* Name, const EFI_GUID* Vendor, UINT32 Attributes, UINTN DataSize,
+                            const void* Data);
 
   EFI_STATUS (*GetNextHighMonotonicCount)(UINT32* HighCount);
   void (*ResetSystem)(EFI_RESET_TYPE Type, EFI_STATUS Status, UINTN DataSize, const void* Data);
 
   EFI_STATUS (*UpdateCapsule)(EFI_CAPSULE_HEADER** Capsules, UINTN Count, EFI_PHYSICAL_ADDRESS ScatterGatherList);
-  EFI_STATUS(*QueryCapsuleCapabilities)
-  (EFI_CAPSULE_HEADER** Capsules, UINTN Count, UINT64* MaximumCapsuleSize, EFI_RESET_TYPE* ResetType);
-  EFI_STATUS(*QueryVariableInfo)
-  (UINT32 Attributes, UINT64* MaximumStorageSize, UINT64* RemainingStorageSize, UINT64* MaximumVariableSize);
+  EFI_STATUS (*QueryCapsuleCapabilities)(EFI_CAPSULE_HEADER** Capsules, UINTN Count, UINT64* MaximumCapsuleSize,
+                                         EFI_RESET_TYPE* ResetType);
+  EFI_STATUS (*QueryVariableInfo)(UINT32 Attributes, UINT64* MaximumStorageSize, UINT64* RemainingStorageSize,
+                                  UINT64* MaximumVariableSize);
 };
 static_assert(sizeof(EFI_RUNTIME_SERVICES) == 136);
