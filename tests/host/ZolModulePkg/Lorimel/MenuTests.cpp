@@ -241,6 +241,15 @@ TEST_F(MenuTest, AHotKeyCanExitThroughTheExitHandler) {
   EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
 }
 
+TEST_F(MenuTest, AHotKeyFinishesAlthoughItsSubmitUnregistersIt) {
+  const EFI_INPUT_KEY Key = ScanKey(SCAN_F2);
+  Control->RegisterBrowserHotKey(&Key, KEY_ACTION_SUBMIT | KEY_ACTION_EXIT, 0, u"F2=Done");
+  Driver.OnRoute = [&] { Control->RegisterBrowserHotKey(&Key, KEY_ACTION_UNREGISTER, 0, nullptr); };
+  Console.Press(KEY_SPACE).Press(Key);
+  EXPECT_EQ(ShowForm(CheckBox(At(1, 1, 0))), EFI_SUCCESS);
+  EXPECT_EQ(Driver.Data[0], 1);
+}
+
 TEST_F(MenuTest, AtFormScopeHotKeysAndEscConcernTheShownFormOnly) {
   const EFI_INPUT_KEY Undo = ScanKey(SCAN_F2);
   const EFI_INPUT_KEY Back = ScanKey(SCAN_F3);

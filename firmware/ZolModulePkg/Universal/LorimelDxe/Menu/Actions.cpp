@@ -122,7 +122,10 @@ MENU_STATE DefaultState(MENU_ENGINE& Menu) {
 }
 
 MENU_STATE HotKeyState(MENU_ENGINE& Menu) {
-  const KEY_BINDING& Key = *Menu.ChosenKey;
+  // A copy, because the steps call drivers, and one of them may unregister the key.
+  const KEY_BINDING Key{.KeyAction = Menu.ChosenKey->KeyAction,
+                        .KeyDefaultId = Menu.ChosenKey->KeyDefaultId,
+                        .KeyHelpText = StrDuplicate(Menu.ChosenKey->KeyHelpText.get())};
   if (const CHAR16* Failure = RunSettingSteps(Menu.Selection, Key)) {
     PopUpNotice(Failure, Key.KeyHelpText.get());
     Menu.Selection.NextAction = SELECTION_ACTION_NONE;
