@@ -100,7 +100,7 @@ void BmmPageChangesRevert(BMM_STATE_RECORD& State, EFI_FORM_ID Page) {
   }
 }
 
-// Submitting stores nothing here: it only keeps the browser from asking about the changes.
+// The browser then submits the form, which finds no page left to commit: the changes are settled.
 EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BROWSER_ACTION_REQUEST& ActionRequest) {
   switch (QuestionId) {
     case BMM_QUESTION_RESET: gRT->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr); return EFI_UNSUPPORTED;
@@ -113,6 +113,7 @@ EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BR
       break;
     default: return EFI_SUCCESS;
   }
+  State.BmmUnsavedPageId = BMM_FORM_MAIN;
   ActionRequest = EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
   return EFI_SUCCESS;
 }
@@ -132,6 +133,25 @@ EFI_STATUS BmmFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWS
     RETURN_IF_ERROR(OnChanged(State, QuestionId, *ActionRequest));
   }
   HiiBrowserDataWrite(&SETUP_MAINTENANCE_FORMSET_GUID, BMM_STORE_NAME, sizeof(BMM_NV_MAP), &State.BmmFakeNvData);
+  return EFI_SUCCESS;
+}
+
+// A page that could not be stored stays unsaved, so that the browser keeps the changes and the user can try again.
+EFI_STATUS BmmConfigRoute(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Configuration,
+                          const CHAR16** Progress) {
+  if (Configuration == nullptr || Progress == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *Progress = Configuration;
+  if (!HiiConfigHdrMatches(Configuration, &SETUP_MAINTENANCE_FORMSET_GUID, BMM_STORE_NAME)) {
+    return EFI_NOT_FOUND;
+  }
+  BMM_STATE_RECORD& State = StateOf(This);
+  const MutableBytes Map = MutableBytesOf(State.BmmFakeNvData);
+  UINTN Size = Map.size();
+  RETURN_IF_ERROR(gHiiRoutingProtocol->ConfigToBlock(gHiiRoutingProtocol, Configuration, Map.data(), &Size, Progress));
+  RETURN_IF_ERROR(BmmPageChangesApply(State, State.BmmUnsavedPageId));
+  State.BmmUnsavedPageId = BMM_FORM_MAIN;
   return EFI_SUCCESS;
 }
 

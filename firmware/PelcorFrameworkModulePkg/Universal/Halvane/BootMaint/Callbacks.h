@@ -8,6 +8,10 @@ namespace Halvane {
 EFI_STATUS BmmConfigExtract(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Request, const CHAR16** Progress,
                             CHAR16** Results);
 
+// Saving the changes from the browser, on the way out, commits the page of settings that the user entered last.
+EFI_STATUS BmmConfigRoute(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Configuration,
+                          const CHAR16** Progress);
+
 EFI_STATUS BmmFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWSER_ACTION Action,
                            EFI_QUESTION_ID QuestionId, UINT8 Type, EFI_IFR_TYPE_VALUE* Value,
                            EFI_BROWSER_ACTION_REQUEST* ActionRequest);

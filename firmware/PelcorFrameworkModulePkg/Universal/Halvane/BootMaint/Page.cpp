@@ -27,6 +27,7 @@ void BmmPage::BmmPageBegin() {
 
 void BmmPage::BmmPageFinish() {
   if (BmmOfferCommit) {
+    State.BmmUnsavedPageId = State.BmmPageId;
     Heading(STR_BLANK);
     HiiOpCodeAction(Body, BMM_QUESTION_COMMIT, STR_COMMIT_AND_EXIT, STR_BLANK, EFI_IFR_FLAG_CALLBACK, 0);
   }

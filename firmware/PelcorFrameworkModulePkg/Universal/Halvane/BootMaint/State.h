@@ -24,9 +24,10 @@ struct BMM_STATE_RECORD {
 
   UINTN Signature = SIGNATURE;
 
-  SetupPage Bmm{SETUP_MAINTENANCE_FORMSET_GUID, BmmFormCallback, BmmConfigExtract};
+  SetupPage Bmm{SETUP_MAINTENANCE_FORMSET_GUID, BmmFormCallback, BmmConfigExtract, BmmConfigRoute};
   EFI_FORM_ID BmmPageId = BMM_FORM_MAIN;
   EFI_FORM_ID BmmPreviousPageId = BMM_FORM_MAIN;  // Commit and Discard act on this one.
+  EFI_FORM_ID BmmUnsavedPageId = BMM_FORM_MAIN;   // The page of settings entered last and not committed since.
   BMM_NV_MAP BmmFakeNvData{};                     // During a callback, the browser's copy of the store.
   BMM_NV_MAP BmmSavedNvData{};                    // The legacy orders before the latest edit, and the disabled devices.
   UINTN TerminalIndex = 0;                        // The COM port whose attributes are shown.

@@ -46,7 +46,8 @@ EFI_STATUS StubRouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* /*This*/, const
   if (Configuration == nullptr || Progress == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // The two pages that have stores take their values from the browser's copy, when the user commits them.
+  // The file explorer takes its values from the browser's copy when the user commits them, so a submit of its store
+  // has nothing left to do. The boot maintenance pages store theirs themselves, through a routine of their own.
   const bool Known = HiiConfigHdrMatches(Configuration, &SETUP_MAINTENANCE_FORMSET_GUID, BMM_STORE_NAME) ||
                      HiiConfigHdrMatches(Configuration, &SETUP_FILE_BROWSE_FORMSET_GUID, FE_STORE_NAME);
   *Progress = Known ? Configuration + StrLen(Configuration) : Configuration;

@@ -24,7 +24,7 @@ EFI_STATUS ShowFormSet(EFI_HII_HANDLE PackageHandle, const EFI_GUID* FormSetGuid
 inline constexpr CHAR16 BMM_STORE_NAME[] = u"BmmData";
 inline constexpr CHAR16 FE_STORE_NAME[] = u"FeData";
 
-// No page has a store that the browser must read or write this way.
+// For the pages that have no store that the browser must read or write this way.
 EFI_STATUS StubExtractConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Request, const CHAR16** Progress,
                              CHAR16** Results);
 EFI_STATUS StubRouteConfig(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Configuration,
@@ -40,10 +40,11 @@ EFI_STATUS CheckCallback(std::initializer_list<EFI_BROWSER_ACTION> Handled, EFI_
 class SetupPage {
  public:
   constexpr SetupPage(const EFI_GUID& FormSetGuid, PageCallback* Callback,
-                      decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::ExtractConfig) ExtractConfig = StubExtractConfig)
+                      decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::ExtractConfig) ExtractConfig = StubExtractConfig,
+                      decltype(EFI_HII_CONFIG_ACCESS_PROTOCOL::RouteConfig) RouteConfig = StubRouteConfig)
       : FormSetGuid{FormSetGuid},
         VendorPath{HARDWARE_VENDOR_DEVICE_PATH{.Guid = FormSetGuid}},
-        AccessProtocol{ExtractConfig, StubRouteConfig, Callback} {}
+        AccessProtocol{ExtractConfig, RouteConfig, Callback} {}
   SetupPage(const SetupPage&) = delete;
   SetupPage& operator=(const SetupPage&) = delete;
 

@@ -53,6 +53,14 @@ TEST_F(ConsolePages, DevicesAndTerminalsAreChosenAndAnEmptyConsoleHasNoVariable)
   EXPECT_EQ(AttributesOf(CON_IN_VARIABLE), 0U);
 }
 
+TEST_F(ConsolePages, SavingOnTheWayOutWritesTheConsoleOfThePage) {
+  Choose({"Console Options", "Console Input Device Select", "Serial(0x0)"});
+  Console.Press({KEY_ESC, KEY_ESC, KEY_ESC}).ExpectText("Changes have not saved.").Type(u"y");
+  EXPECT_TRUE(Visit());
+  EXPECT_EQ(Stored(CON_IN_VARIABLE), Keyboard.Value());
+  EXPECT_EQ(Stored(CON_OUT_VARIABLE), Instances({Video, Com(0) / FAST / ANSI}).Value());
+}
+
 TEST_F(ConsolePages, APortsSettingsReachEveryConsoleOrNone) {
   OpenPort("Serial(0x0)");
   Pick("Set COM Baud Rate", "9600");

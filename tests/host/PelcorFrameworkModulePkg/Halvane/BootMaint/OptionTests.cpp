@@ -144,6 +144,29 @@ TEST_F(OptionPages, OnlyCommitStoresTheTimeOut) {
   EXPECT_EQ(PcdTokenGet16(PcdBootTimeout), 12);
 }
 
+// Leaving with Esc and saving is a commit of the page last entered; not saving is a discard.
+TEST_F(OptionPages, SavingOnTheWayOutStoresWhatCommitWould) {
+  PcdTokenSet16(PcdBootTimeout, 5);
+  const auto LeaveAndAnswer = [&](std::u16string_view Answer) {
+    Console.Press({KEY_ESC, KEY_ESC}).ExpectText("Changes have not saved.").Type(Answer);
+    EXPECT_TRUE(Visit());
+  };
+  Choose("Set Boot Next Value");
+  Pick("Boot Next Value", "Charlie");
+  LeaveAndAnswer(u"n");
+  EXPECT_TRUE(Stored(BOOT_NEXT_VARIABLE).empty());
+
+  Choose("Set Boot Next Value");
+  Pick("Boot Next Value", "Charlie");
+  LeaveAndAnswer(u"Y");
+  EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{3});
+
+  Choose({"Set Time Out Value", "Auto Boot Time-out"});
+  Console.Type(u"12").Press(KEY_ENTER);
+  LeaveAndAnswer(u"y");
+  EXPECT_EQ(PcdTokenGet16(PcdBootTimeout), 12);
+}
+
 TEST_F(OptionPages, ADriverIsAddedByItsHandleUnderTheLowestFreeNumber) {
   DeviceAt(PciPath(7));
   AddLoadFile(PciPath(8));
