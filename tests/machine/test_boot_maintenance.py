@@ -134,6 +134,34 @@ def test_new_console_settings_leave_the_keyboard_the_display_and_the_terminal(bo
     assert pixels.count(0) < len(pixels) * 3 // 4, "the display shows no page"
 
 
+def leave_saving(setup, *pages_on_the_way):
+    """Esc up to the main page and once more there, and Y to the browser's question whether to save."""
+    for page in pages_on_the_way + (MAIN_PAGE,):
+        setup.press("esc")
+        setup.wait_for_page(page)
+    setup.press("esc")
+    setup.machine.wait_for_screen("Changes have not saved")
+    setup.press("y")
+    setup.wait_for_front_page()
+
+
+def test_saving_on_the_way_out_stores_what_commit_would(boot, drive):
+    machine = start(boot, drive)
+    leave_saving(maintenance(machine).choose("Set Boot Next Value", then=COMMIT).edit_list("Boot Next Value", "up"))
+    setup = maintenance(machine).choose("Set Time Out Value", then=COMMIT)
+    setup.move_to("Auto Boot Time-out").press("enter", "4", "2", "enter")
+    leave_saving(setup.wait_for_page("Configuration changed"))
+    setup = maintenance(machine).choose("Console Options", then="COM Attribute")
+    leave_saving(setup.choose("Console Standard Error", then=COMMIT).choose("PciRoot", then="Configuration changed"), "COM Attribute")
+
+    setup = maintenance(machine).choose("Set Time Out Value", then="[42]").choose(DISCARD, then=MAIN_PAGE)
+    setup.choose("Console Options", then="COM Attribute").choose("Console Standard Error", then=COMMIT)
+    assert "".join(machine.rows).count("[X]") == 2
+    machine.close()
+    saved = saved_variables(drive)
+    assert saved["BootNext"].value.hex().upper() in [name[4:] for name in boot_option_names(saved)]
+
+
 def test_discarding_changes_no_variable(boot, drive):
     machine = start(boot, drive)
     add_boot_option(maintenance(machine), "My loader", "kept").choose(COMMIT, then=MAIN_PAGE)
