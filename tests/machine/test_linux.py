@@ -1,12 +1,14 @@
 """Debian's kernel, started by the firmware itself and by GRUB."""
 
 import re
+import struct
 from uuid import UUID
 
 import pytest
 
 from linux import Linux
 from media import make_cd
+from setup_pages import Setup
 from variables import Variable, file_on_disk, load_option, numbers, saved_variables, ucs2
 
 NOTE = Variable("Note", b"from Linux", vendor=UUID("0b1d7c52-6a1e-4d0f-9c3b-52e8a7f4d916"))
@@ -67,3 +69,13 @@ def test_the_demo_disk_boots_and_a_boot_next_from_linux_is_followed_once(boot, d
     machine.wait_for_serial("GNU GRUB")
     machine.close()
     assert saved_variables(drive)[NOTE.name] == NOTE
+
+
+def test_linux_asks_for_the_setup_pages_and_they_open_once(boot, demo, disk):
+    machine = boot(*disk(copy_of=demo.disk).arguments())
+    linux = Linux(machine)
+    # What `systemctl reboot --firmware-setup` writes.
+    linux.write_variable(Variable("OsIndications", struct.pack("<Q", 1)))
+    linux.reboot()
+    Setup(machine).wait_for_front_page().choose("Continue")
+    assert Linux(machine).read_variable("OsIndications").value == bytes(8)

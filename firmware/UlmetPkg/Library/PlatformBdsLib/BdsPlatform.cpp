@@ -63,6 +63,14 @@ bool KeyPressedWithin(OwnedEvent Window) {
   return !EFI_ERROR(gST->ConIn->ReadKeyStroke(gST->ConIn, &Key));
 }
 
+// The setup menus take the request away when they open.
+bool SetupRequestedByOs() {
+  UINT64 Requests = 0;
+  UINTN Size = sizeof(Requests);
+  return !EFI_ERROR(gRT->GetVariable(OS_INDICATIONS_VARIABLE, &EFI_GLOBAL_VARIABLE_GUID, nullptr, &Size, &Requests)) &&
+         (Requests & EFI_OS_INDICATIONS_BOOT_TO_FW_UI) != 0;
+}
+
 void ReportBootAttempt(BDS_OPTION_RECORD& Option) {
   BdsLibOutputStringList(gST->ConOut, {Option.StatusText.get(), Option.Description.get(), u"\n\r"});
   Option.StatusText.reset();
@@ -97,7 +105,7 @@ void PlatformBdsPolicyBehavior(LIST_NODE& DriverOptionList, LIST_NODE& BootOptio
 
   SettleBootOptions(BootOptionList);
   ConnectFirstActiveOption(BootOptionList);
-  if (KeyPressedWithin(std::move(KeyWindow))) {
+  if (SetupRequestedByOs() || KeyPressedWithin(std::move(KeyWindow))) {
     EnterSetup(SETUP_NO_COUNTDOWN, /*AllConnected=*/false);
   }
 }

@@ -43,6 +43,7 @@ class Policy : public BootTest {
     EFI_HANDLE Output = DeviceAt(Screen);
     InstallProtocols<EFI_GRAPHICS_OUTPUT_PROTOCOL>(Output, &Display);
     PlatformBdsInit();
+    mSetupTimeouts.clear();
   }
 
   static void Run() {
@@ -154,6 +155,18 @@ TEST_F(Policy, AKeyWithinTheWindowOpensTheSetupMenusAndIsConsumed) {
   Run();
   Run();
   EXPECT_THAT(mSetupTimeouts, ElementsAre(0xFFFF));
+}
+
+// The setup menus take the request themselves, when they open.
+TEST_F(Policy, AnOperatingSystemCanAskForTheSetupMenusInsteadOfAKey) {
+  Store(OS_INDICATIONS_VARIABLE, BytesOf(UINT64{0x100}));
+  Run();
+  EXPECT_THAT(mSetupTimeouts, ElementsAre());
+
+  Store(OS_INDICATIONS_VARIABLE, BytesOf(UINT64{0x101}));
+  Run();
+  EXPECT_THAT(mSetupTimeouts, ElementsAre(0xFFFF));
+  EXPECT_EQ(Stored(OS_INDICATIONS_VARIABLE), ToVector(BytesOf(UINT64{0x101})));
 }
 
 TEST_F(Policy, ABootIsReportedOnce) {
