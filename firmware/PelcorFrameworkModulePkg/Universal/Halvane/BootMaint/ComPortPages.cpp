@@ -120,15 +120,17 @@ void ComAttributesPageBuild(BMM_STATE_RECORD& State, UINTN Position) {
   AskForFlowControl(Page, Map.COMFlow, Current.HardwareFlowFlag);
 }
 
-// A port runs at one setting, so consoles that disagree on it would lose their terminal. When a write is refused,
-// those before it are therefore taken back.
+// A port runs at one setting, so consoles that disagree on it would lose their terminal, and every console that has it
+// is given the new one. When a write is refused, those before it are therefore taken back.
 EFI_STATUS BmmApplyComAttributes(BMM_STATE_RECORD& State) {
   auto* Port = MenuItemAt(State.ComPortMenu, State.TerminalIndex);
   ASSERT(Port != nullptr);
   const COM_ATTRIBUTES Former = std::exchange(Port->Context.Attributes, ChosenAttributes(State.BmmFakeNvData));
+  HELD_TERMINALS Held = std::exchange(Port->Context.Held, {});
   const EFI_STATUS Status = RebuildAllConsoleVariables(State);
   if (EFI_ERROR(Status)) {
     Port->Context.Attributes = Former;
+    Port->Context.Held = std::move(Held);
     RebuildAllConsoleVariables(State);
   }
   return Status;

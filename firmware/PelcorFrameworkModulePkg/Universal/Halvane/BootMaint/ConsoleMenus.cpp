@@ -83,12 +83,13 @@ EFI_STATUS ComAttributesFromConsolePath(BMM_MENU<BMM_TERMINAL_CTX>& Ports, const
 }
 
 void FindTerminalUse(BMM_TERMINAL_CTX& Port) {
-  for (UINTN Type = 0; Type < TerminalTypeGuid.size(); ++Type) {
-    const DevicePathPtr Terminal = TerminalPathOf(Port, Type);
-    for (const CONSOLE_ROLE* Role : ROLES) {
-      if (BdsLibHasInstance(ReadDevicePathVariable(Role->Variable).get(), Terminal.get())) {
+  for (const CONSOLE_ROLE* Role : ROLES) {
+    const DevicePathPtr Console = ReadDevicePathVariable(Role->Variable);
+    for (const EFI_DEVICE_PATH_PROTOCOL* Instance : InstancesOf(Console.get())) {
+      if (const std::optional Type = TerminalTypeOn(Port, Instance)) {
         Port.*Role->TerminalFlag = true;
-        Port.Attributes.TerminalType = static_cast<UINT8>(Type);
+        Port.Held.*Role->HeldTerminal = DevicePathDuplicate(Instance);
+        Port.Attributes.TerminalType = static_cast<UINT8>(*Type);
       }
     }
   }
@@ -124,11 +125,17 @@ EFI_STATUS BmmRebuildConsoleVariable(BMM_STATE_RECORD& State, const CONSOLE_ROLE
     }
   }
   for (const ComPort& Item : State.ComPortMenu) {
-    if (const BMM_TERMINAL_CTX& Port = Item.Context; Port.*Role.TerminalFlag) {
-      DevicePathPtr Terminal = TerminalPathOf(Port, Port.Attributes.TerminalType);
-      RETURN_IF_ERROR(TerminalPathApplyComAttributes(Terminal, Port.Attributes));
-      RETURN_IF_ERROR(AddInstance(Console, Terminal));
+    const BMM_TERMINAL_CTX& Port = Item.Context;
+    if (!(Port.*Role.TerminalFlag)) {
+      continue;
     }
+    if (const DevicePathPtr& Held = Port.Held.*Role.HeldTerminal) {
+      RETURN_IF_ERROR(AddInstance(Console, Held));
+      continue;
+    }
+    DevicePathPtr Terminal = TerminalPathOf(Port, Port.Attributes.TerminalType);
+    RETURN_IF_ERROR(TerminalPathApplyComAttributes(Terminal, Port.Attributes));
+    RETURN_IF_ERROR(AddInstance(Console, Terminal));
   }
   return Console ? GlobalVariableWrite(Role.Variable, VARIABLE_NV_BS_RT, DevicePathBytes(Console.get()))
                  : VariableRemove(Role.Variable);

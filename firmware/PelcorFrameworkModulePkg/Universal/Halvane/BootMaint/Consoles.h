@@ -18,15 +18,34 @@ struct CONSOLE_ROLE {
   const CHAR16* DeviceList;  // the variable of all the devices that could take part
   BMM_MENU<BMM_CONSOLE_CTX> BMM_STATE_RECORD::*Menu;
   bool BMM_TERMINAL_CTX::*TerminalFlag;
+  DevicePathPtr HELD_TERMINALS::*HeldTerminal;
   EFI_STATUS (*Rebuild)(BMM_STATE_RECORD& State);
 };
 
-inline constexpr CONSOLE_ROLE BMM_CONSOLE_IN{CON_IN_VARIABLE, CON_IN_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleInpMenu,
-                                             &BMM_TERMINAL_CTX::ConInFlag, BmmRebuildConIn};
-inline constexpr CONSOLE_ROLE BMM_CONSOLE_OUT{CON_OUT_VARIABLE, CON_OUT_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleOutMenu,
-                                              &BMM_TERMINAL_CTX::ConOutFlag, BmmRebuildConOut};
-inline constexpr CONSOLE_ROLE BMM_CONSOLE_ERR{ERR_OUT_VARIABLE, ERR_OUT_DEV_VARIABLE, &BMM_STATE_RECORD::ConsoleErrMenu,
-                                              &BMM_TERMINAL_CTX::ErrOutFlag, BmmRebuildErrOut};
+inline constexpr CONSOLE_ROLE BMM_CONSOLE_IN{
+    .Variable = CON_IN_VARIABLE,
+    .DeviceList = CON_IN_DEV_VARIABLE,
+    .Menu = &BMM_STATE_RECORD::ConsoleInpMenu,
+    .TerminalFlag = &BMM_TERMINAL_CTX::ConInFlag,
+    .HeldTerminal = &HELD_TERMINALS::ConIn,
+    .Rebuild = BmmRebuildConIn,
+};
+inline constexpr CONSOLE_ROLE BMM_CONSOLE_OUT{
+    .Variable = CON_OUT_VARIABLE,
+    .DeviceList = CON_OUT_DEV_VARIABLE,
+    .Menu = &BMM_STATE_RECORD::ConsoleOutMenu,
+    .TerminalFlag = &BMM_TERMINAL_CTX::ConOutFlag,
+    .HeldTerminal = &HELD_TERMINALS::ConOut,
+    .Rebuild = BmmRebuildConOut,
+};
+inline constexpr CONSOLE_ROLE BMM_CONSOLE_ERR{
+    .Variable = ERR_OUT_VARIABLE,
+    .DeviceList = ERR_OUT_DEV_VARIABLE,
+    .Menu = &BMM_STATE_RECORD::ConsoleErrMenu,
+    .TerminalFlag = &BMM_TERMINAL_CTX::ErrOutFlag,
+    .HeldTerminal = &HELD_TERMINALS::ErrOut,
+    .Rebuild = BmmRebuildErrOut,
+};
 
 // Menus. A variable that holds no valid path counts as absent.
 

@@ -49,6 +49,13 @@ struct COM_ATTRIBUTES {
   UINT8 TerminalType = 0;  // a row of TerminalTypeGuid
 };
 
+// A terminal on a COM port as each console's variable holds it. Consoles may disagree on the port's settings.
+struct HELD_TERMINALS {
+  DevicePathPtr ConIn{};
+  DevicePathPtr ConOut{};
+  DevicePathPtr ErrOut{};
+};
+
 // A COM port, and the consoles that a terminal on it belongs to.
 struct BMM_TERMINAL_CTX {
   COM_ATTRIBUTES Attributes{};
@@ -56,6 +63,7 @@ struct BMM_TERMINAL_CTX {
   bool ConOutFlag = false;
   bool ErrOutFlag = false;
   DevicePathPtr PortPath{};  // without a terminal node
+  HELD_TERMINALS Held{};     // written back as they are until the port's own settings are committed
 };
 
 // Something in the file explorer: a volume, a directory, a file, or a device that loads its own boot file.

@@ -16,6 +16,12 @@ bool NodeIsUartFlowControl(const EFI_DEVICE_PATH_PROTOCOL* Node) {
   return NodeAs<UART_FLOW_CONTROL_DEVICE_PATH>(Node) != nullptr;
 }
 
+// The nodes before the UART node, which name the port itself. Empty without a UART node.
+Bytes PortNodesOf(const EFI_DEVICE_PATH_PROTOCOL* Path) {
+  const UART_DEVICE_PATH* Uart = FindNode<UART_DEVICE_PATH>(Path);
+  return Uart != nullptr ? BytesAt(Path, AddressOf(Uart) - AddressOf(Path)) : Bytes{};
+}
+
 EFI_STATUS InsertFlowControlNode(DevicePathPtr& Path, const EFI_DEVICE_PATH_PROTOCOL* Before, UINT32 FlowControlMap) {
   const UART_FLOW_CONTROL_DEVICE_PATH Node{.FlowControlMap = FlowControlMap};
   const DevicePathPtr Head = DevicePathCopyUpTo(Path.get(), Before);
@@ -62,6 +68,22 @@ std::optional<UINT32> ComPortUidOf(const EFI_DEVICE_PATH_PROTOCOL* Path) {
 bool PathIsTerminal(const EFI_DEVICE_PATH_PROTOCOL* Path) {
   const auto* Terminal = NodeAs<MESSAGING_VENDOR_DEVICE_PATH>(DevicePathLastNode(Path));
   return Terminal != nullptr && std::ranges::count(TerminalTypeGuid, Terminal->Guid) != 0 && ComPortUidOf(Path);
+}
+
+std::optional<UINTN> TerminalTypeOn(const BMM_TERMINAL_CTX& Port, const EFI_DEVICE_PATH_PROTOCOL* Path) {
+  const Bytes OnPort = PortNodesOf(Path);
+  if (OnPort.empty() || !std::ranges::equal(OnPort, PortNodesOf(Port.PortPath.get()))) {
+    return std::nullopt;
+  }
+  const EFI_DEVICE_PATH_PROTOCOL* Node = DevicePathNextNode(&FindNode<UART_DEVICE_PATH>(Path)->Header);
+  Node = NodeIsUartFlowControl(Node) ? DevicePathNextNode(Node) : Node;
+  const auto* Terminal = NodeAs<MESSAGING_VENDOR_DEVICE_PATH>(Node);
+  if (Terminal == nullptr || !DevicePathIsEnd(DevicePathNextNode(Node))) {
+    return std::nullopt;
+  }
+  const auto Type = std::ranges::find(TerminalTypeGuid, Terminal->Guid);
+  return Type != TerminalTypeGuid.end() ? std::optional{static_cast<UINTN>(Type - TerminalTypeGuid.begin())}
+                                        : std::nullopt;
 }
 
 EFI_STATUS ComAttributesFromInstance(BMM_TERMINAL_CTX& Port, const EFI_DEVICE_PATH_PROTOCOL* Instance) {

@@ -11,6 +11,9 @@ std::optional<UINT32> ComPortUidOf(const EFI_DEVICE_PATH_PROTOCOL* Path);
 // Whether the path names a terminal of a known type on a COM port.
 bool PathIsTerminal(const EFI_DEVICE_PATH_PROTOCOL* Path);
 
+// The type of the terminal that the path names on the port, whatever line settings and flow control it gives the port.
+std::optional<UINTN> TerminalTypeOn(const BMM_TERMINAL_CTX& Port, const EFI_DEVICE_PATH_PROTOCOL* Path);
+
 // Gives the port, and its own path, the line settings that a console's path has for it.
 EFI_STATUS ComAttributesFromInstance(BMM_TERMINAL_CTX& Port, const EFI_DEVICE_PATH_PROTOCOL* Instance);
 

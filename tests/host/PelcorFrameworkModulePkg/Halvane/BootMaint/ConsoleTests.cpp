@@ -10,6 +10,10 @@
 namespace Halvane {
 namespace {
 
+using testing::AllOf;
+using testing::Contains;
+using testing::HasSubstr;
+
 constexpr UART_DEVICE_PATH FAST{.BaudRate = 115200, .DataBits = 8, .Parity = NoParity, .StopBits = OneStopBit};
 constexpr UART_DEVICE_PATH SLOW{.BaudRate = 9600, .DataBits = 7, .Parity = EvenParity, .StopBits = TwoStopBits};
 constexpr UART_FLOW_CONTROL_DEVICE_PATH HANDSHAKE{.FlowControlMap = UART_FLOW_CONTROL_HARDWARE};
@@ -77,6 +81,22 @@ TEST_F(ConsolePages, APortsSettingsReachEveryConsoleOrNone) {
   EXPECT_EQ(Stored(CON_IN_VARIABLE), Instances({Keyboard, Terminal}).Value());
   EXPECT_EQ(Stored(CON_OUT_VARIABLE), Instances({Video, Terminal}).Value());
   EXPECT_TRUE(Stored(ERR_OUT_VARIABLE).empty());
+}
+
+// An operating system, or a restored NvVars, may give each console the port with settings of its own.
+TEST_F(ConsolePages, EachConsoleShowsAndKeepsTheSettingsItHoldsForAPort) {
+  const TestPath Slow = Com(0) / SLOW / HANDSHAKE / UTF8;
+  Store(CON_IN_VARIABLE, Instances({Keyboard, Slow}).Value());
+  Choose("Console Options");
+  for (const char* Page : {"Console Input Device Select", "Console Output Device Select"}) {
+    Choose(Page).Check([this] {
+      EXPECT_THAT(MenuLines(), Contains(AllOf(HasSubstr("Serial(0x0)"), HasSubstr("[X]")))) << Console.Text();
+    });
+    Choose(COMMIT);
+  }
+  Visit();
+  EXPECT_EQ(Stored(CON_IN_VARIABLE), Instances({Keyboard, Slow}).Value());
+  EXPECT_EQ(Stored(CON_OUT_VARIABLE), Instances({Video, Com(0) / FAST / ANSI}).Value());
 }
 
 TEST_F(ConsolePages, EachInstanceSpeaksOnlyForItsOwnPort) {
