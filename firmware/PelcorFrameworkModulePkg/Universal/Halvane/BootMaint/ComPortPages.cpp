@@ -100,6 +100,7 @@ void ComPortListPageBuild(BMM_STATE_RECORD& State) {
   for (UINTN Position = 0; Position < State.ComPortMenu.size(); ++Position) {
     Page.Link(BMM_FORM_COM_ATTRIBUTES, BMM_COM_PORT_QUESTIONS.At(Position), State.ComPortMenu[Position].Label);
   }
+  Page.Publish();
 }
 
 void ComAttributesPageBuild(BMM_STATE_RECORD& State, UINTN Position) {
@@ -118,6 +119,7 @@ void ComAttributesPageBuild(BMM_STATE_RECORD& State, UINTN Position) {
   AskForSetting(Page, Map.COMStopBits, STR_SET_COM_STOP_BITS, StopBitsList, Current.StopBitsValue);
   AskForSetting(Page, Map.COMTerminal, STR_SET_COM_TERMINAL_TYPE, TerminalTypeTokens, Current.TerminalType);
   AskForFlowControl(Page, Map.COMFlow, Current.HardwareFlowFlag);
+  Page.Publish();
 }
 
 // A port runs at one setting, so consoles that disagree on it would lose their terminal, and every console that has it

@@ -53,6 +53,7 @@ void ConsoleSelectPageBuild(BMM_STATE_RECORD& State, const CONSOLE_ROLE& Role) {
     Tick = Chosen;
     Page.CheckBox(&Tick, Label.DisplayStringId, Label.HelpTextId);
   });
+  Page.Publish();
 }
 
 // A choice that could not be stored does not stay in the menus, from where a later commit would write it.
@@ -79,7 +80,9 @@ void ConsoleModePageBuild(BMM_STATE_RECORD& State) {
     BmmPageClear(State);
     return;
   }
-  BmmPage{State}.OneOf(&Current, STR_SET_CONSOLE_MODE, STR_SET_CONSOLE_MODE, Modes, EFI_IFR_FLAG_RESET_REQUIRED);
+  BmmPage Page{State};
+  Page.OneOf(&Current, STR_SET_CONSOLE_MODE, STR_SET_CONSOLE_MODE, Modes, EFI_IFR_FLAG_RESET_REQUIRED);
+  Page.Publish();
 }
 
 EFI_STATUS BmmApplyConsoleMode(BMM_STATE_RECORD& State) {

@@ -164,6 +164,7 @@ void LegacyOrderPageBuild(BMM_STATE_RECORD& State, EFI_FORM_ID PageId) {
                FormattedString(State, Kind.HelpFormat, Place), Devices, EFI_IFR_FLAG_CALLBACK);
   }
   State.BmmSavedNvData.*Kind.Order = Order;
+  Page.Publish();
 }
 
 void LegacyOrderEdit(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYPE_VALUE& Value) {

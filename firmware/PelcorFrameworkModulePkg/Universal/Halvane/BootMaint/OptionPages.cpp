@@ -20,6 +20,7 @@ void OptionDeletePageBuild(BMM_STATE_RECORD& State, const OPTION_MENU& Menu) {
       Page.CheckBox(&Ticks[Position], Item.Label.DisplayStringId, Item.Label.HelpTextId);
     }
   }
+  Page.Publish();
 }
 
 // The legacy options of one type stand together in the order, and the first of them is listed for all.
@@ -41,6 +42,7 @@ void OptionOrderPageBuild(BMM_STATE_RECORD& State, const OPTION_MENU& Menu) {
   if (Listed != 0) {
     Page.OrderedList(Order.data(), STR_CHANGE_ORDER, Options);
   }
+  Page.Publish();
 }
 
 }  // namespace
@@ -65,27 +67,28 @@ void DriverOrderPageBuild(BMM_STATE_RECORD& State) {
   OptionOrderPageBuild(State, State.DriverOptionMenu);
 }
 
+// Without options the page still offers a commit, which removes a BootNext that is left.
 void BootNextPageBuild(BMM_STATE_RECORD& State) {
   BootOptionMenuBuild(State);
-  const auto& Items = State.BootOptionMenu.Items;
   BmmPage Page{State};
-  if (Items.empty()) {
-    return;
+  if (const auto& Items = State.BootOptionMenu.Items; !Items.empty()) {
+    UINT16& Chosen = State.BmmFakeNvData.BootNextIndex;
+    Chosen = std::ranges::find_if(Items, [](const auto& Item) { return Item.Context.BootNextFlag; }) - Items.begin();
+    Choices Options{EFI_IFR_TYPE_NUM_SIZE_16};
+    for (UINTN Position = 0; Position < Items.size(); ++Position) {
+      Options.Add(Items[Position].Label.DisplayStringId, Position, Position == Chosen);
+    }
+    Options.Add(STR_NONE, Items.size(), Chosen == Items.size());
+    Page.OneOf(&Chosen, STR_BOOT_NEXT, STR_BOOT_NEXT_HELP, Options);
   }
-  UINT16& Chosen = State.BmmFakeNvData.BootNextIndex;
-  Chosen = std::ranges::find_if(Items, [](const auto& Item) { return Item.Context.BootNextFlag; }) - Items.begin();
-  Choices Options{EFI_IFR_TYPE_NUM_SIZE_16};
-  for (UINTN Position = 0; Position < Items.size(); ++Position) {
-    Options.Add(Items[Position].Label.DisplayStringId, Position, Position == Chosen);
-  }
-  Options.Add(STR_NONE, Items.size(), Chosen == Items.size());
-  Page.OneOf(&Chosen, STR_BOOT_NEXT, STR_BOOT_NEXT_HELP, Options);
+  Page.Publish();
 }
 
 void TimeoutPageBuild(BMM_STATE_RECORD& State) {
   BmmPage Page{State};
   State.BmmFakeNvData.TimeoutValue = PcdTokenGet16(PcdBootTimeout);
   Page.Number(&State.BmmFakeNvData.TimeoutValue, STR_TIMEOUT, STR_TIMEOUT_HELP);
+  Page.Publish();
 }
 
 void DriverHandleListPageBuild(BMM_STATE_RECORD& State) {
@@ -96,6 +99,7 @@ void DriverHandleListPageBuild(BMM_STATE_RECORD& State) {
   for (UINTN Position = 0; Position < std::min(Menu.size(), BMM_HANDLE_QUESTIONS.Count); ++Position) {
     Page.Link(BMM_FORM_DRIVER_HANDLE_DESCRIPTION, BMM_HANDLE_QUESTIONS.At(Position), Menu[Position].Label);
   }
+  Page.Publish();
 }
 
 void DriverHandleDescPageBuild(BMM_STATE_RECORD& State, UINTN Position) {
@@ -110,6 +114,7 @@ void DriverHandleDescPageBuild(BMM_STATE_RECORD& State, UINTN Position) {
   Page.Text(Map.HandleDescription, STR_INPUT_DESCRIPTION);
   Page.CheckBox(&Map.HandleReconnect, STR_OPTION_RECONNECT, STR_OPTION_RECONNECT);
   Page.Text(Map.HandleOptionalData, STR_INPUT_OPTIONAL_DATA);
+  Page.Publish();
 }
 
 }  // namespace Halvane

@@ -16,16 +16,12 @@ void Choices::Add(EFI_STRING_ID Text, UINT64 Value, bool IsDefault) {
 
 BmmPage::BmmPage(BMM_STATE_RECORD& State, PageKind Kind)
     : State{State}, BmmOfferCommit{Kind == PageKind::Settings}, Body{State.BmmPageId} {
-  BmmPageBegin();
-}
-
-void BmmPage::BmmPageBegin() {
   if (!BmmOfferCommit) {
     HiiOpCodeGoto(Body, BMM_FORM_MAIN, STR_BACK_TO_MAIN_PAGE, STR_BACK_TO_MAIN_PAGE, 0, BMM_FORM_MAIN);
   }
 }
 
-void BmmPage::BmmPageFinish() {
+void BmmPage::Publish() {
   if (BmmOfferCommit) {
     State.BmmUnsavedPageId = State.BmmPageId;
     Heading(STR_BLANK);

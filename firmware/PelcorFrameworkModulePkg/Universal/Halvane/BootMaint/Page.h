@@ -22,14 +22,17 @@ class Choices {
 // A page of links begins with the way back; one of settings ends with "Commit Changes and Exit".
 enum class PageKind { Links, Settings };
 
-// The form is updated when the page goes out of scope. A Field is a member of the state's BmmFakeNvData, and what it
-// holds when the callback returns is what the question shows.
+// The questions of a page, which its form shows once the page is published. A Field is a member of the state's
+// BmmFakeNvData, and what it holds when the callback returns is what the question shows.
 class BmmPage {
  public:
   explicit BmmPage(BMM_STATE_RECORD& State, PageKind Kind = PageKind::Settings);
   BmmPage(const BmmPage&) = delete;
   BmmPage& operator=(const BmmPage&) = delete;
-  ~BmmPage() { BmmPageFinish(); }
+
+  // Ends the page with its actions and puts it into the form. A page of settings becomes the one that a submit from
+  // the browser commits.
+  void Publish();
 
   void Heading(EFI_STRING_ID Text);
   void Link(EFI_FORM_ID Target, EFI_QUESTION_ID Id, const MENU_LABEL& Label);
@@ -40,9 +43,6 @@ class BmmPage {
   void OrderedList(const void* Field, EFI_STRING_ID Prompt, const Choices& Options);
 
  private:
-  void BmmPageBegin();
-  void BmmPageFinish();
-
   [[nodiscard]] UINT16 OffsetOf(const void* Field) const;
   [[nodiscard]] EFI_QUESTION_ID QuestionOf(const void* Field) const { return BMM_FIELD_QUESTIONS.At(OffsetOf(Field)); }
 

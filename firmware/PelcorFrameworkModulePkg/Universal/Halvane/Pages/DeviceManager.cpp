@@ -120,7 +120,8 @@ EFI_STRING_ID CopyString(EFI_HII_HANDLE Handle, EFI_STRING_ID Id) {
 // The links of the current form, and what their question ids stand for.
 class DeviceMenu {
  public:
-  DeviceMenu() {
+  // Puts the links into the current form.
+  void Publish() {
     ASSERT(HiiHandles != nullptr);
     for (UINTN Index = 0; HiiHandles[Index] != nullptr && Index < QUESTIONS_PER_RUN; ++Index) {
       if (const auto FormSet = FindFormSetOfClass(HiiHandles[Index], EFI_HII_PLATFORM_SETUP_FORMSET_GUID)) {
@@ -206,7 +207,8 @@ EFI_STATUS ShowDeviceManager() {
   if (gDeviceManagerFormId == FORM_NETWORK_DEVICE) {
     PutAddressIntoTitle();
   }
-  const DeviceMenu Menu;
+  DeviceMenu Menu;
+  Menu.Publish();
   EFI_STATUS Status = gDeviceManagerPage.Show(gDeviceManagerFormId);
 
   const EFI_QUESTION_ID Chosen = gPageQuestionKey;
