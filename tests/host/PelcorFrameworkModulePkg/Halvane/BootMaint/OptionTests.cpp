@@ -147,8 +147,9 @@ TEST_F(OptionPages, OnlyCommitStoresTheTimeOut) {
 // Leaving with Esc and saving is a commit of the page last entered; not saving is a discard.
 TEST_F(OptionPages, SavingOnTheWayOutStoresWhatCommitWould) {
   PcdTokenSet16(PcdBootTimeout, 5);
+  constexpr char QUESTION[] = "Changes have not saved.";
   const auto LeaveAndAnswer = [&](std::u16string_view Answer) {
-    Console.Press({KEY_ESC, KEY_ESC}).ExpectText("Changes have not saved.").Type(Answer);
+    Console.Press({KEY_ESC, KEY_ESC}).ExpectText(QUESTION).Type(Answer);
     EXPECT_TRUE(Visit());
   };
   Choose("Set Boot Next Value");
@@ -156,9 +157,13 @@ TEST_F(OptionPages, SavingOnTheWayOutStoresWhatCommitWould) {
   LeaveAndAnswer(u"n");
   EXPECT_TRUE(Stored(BOOT_NEXT_VARIABLE).empty());
 
+  // A refused write keeps the user, and the changes, in the browser.
   Choose("Set Boot Next Value");
   Pick("Boot Next Value", "Charlie");
-  LeaveAndAnswer(u"Y");
+  Console.Check([] { RefuseVariableWrites(EFI_OUT_OF_RESOURCES, BOOT_NEXT_VARIABLE); });
+  Console.Press({KEY_ESC, KEY_ESC}).ExpectText(QUESTION).Type(u"Y").ExpectNoText(QUESTION).ExpectText("Reset System");
+  Console.Check([] { RefuseVariableWrites(EFI_SUCCESS); }).Press(KEY_ESC).ExpectText(QUESTION).Type(u"Y");
+  EXPECT_TRUE(Visit());
   EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{3});
 
   Choose({"Set Time Out Value", "Auto Boot Time-out"});
