@@ -100,7 +100,7 @@ void BmmPageChangesRevert(BMM_STATE_RECORD& State, EFI_FORM_ID Page) {
   }
 }
 
-// The browser then submits the form, which finds no page left to commit: the changes are settled.
+// Either action has the browser submit the form and leave it. The page is settled by then, so the submit adds nothing.
 EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BROWSER_ACTION_REQUEST& ActionRequest) {
   switch (QuestionId) {
     case BMM_QUESTION_RESET: gRT->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr); return EFI_UNSUPPORTED;
