@@ -63,7 +63,7 @@ bool KeyPressedWithin(OwnedEvent Window) {
   return !EFI_ERROR(gST->ConIn->ReadKeyStroke(gST->ConIn, &Key));
 }
 
-// The setup menus take the request away when they open.
+// Whether an operating system has asked for the setup menus. They take the request away when they open.
 bool SetupRequestedByOs() {
   UINT64 Requests = 0;
   UINTN Size = sizeof(Requests);
@@ -105,7 +105,9 @@ void PlatformBdsPolicyBehavior(LIST_NODE& DriverOptionList, LIST_NODE& BootOptio
 
   SettleBootOptions(BootOptionList);
   ConnectFirstActiveOption(BootOptionList);
-  if (SetupRequestedByOs() || KeyPressedWithin(std::move(KeyWindow))) {
+  // The key is consumed also when the operating system has asked for the menus, which would take it for a choice.
+  const bool KeyPressed = KeyPressedWithin(std::move(KeyWindow));
+  if (KeyPressed || SetupRequestedByOs()) {
     EnterSetup(SETUP_NO_COUNTDOWN, /*AllConnected=*/false);
   }
 }
