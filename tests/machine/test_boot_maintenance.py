@@ -6,7 +6,7 @@ import pytest
 
 from machine import FIXTURES
 from setup_pages import Setup
-from variables import boot_option_names, saved_variables
+from variables import boot_option_names, numbers, saved_variables
 
 MAIN_PAGE = "Reset System"
 COMMIT = "Commit Changes and Exit"
@@ -152,14 +152,15 @@ def test_saving_on_the_way_out_stores_what_commit_would(boot, drive):
     setup.move_to("Auto Boot Time-out").press("enter", "4", "2", "enter")
     leave_saving(setup.wait_for_page("Configuration changed"))
     setup = maintenance(machine).choose("Console Options", then="COM Attribute")
-    leave_saving(setup.choose("Console Standard Error", then=COMMIT).choose("PciRoot", then="Configuration changed"), "COM Attribute")
+    setup.choose("Console Standard Error", then=COMMIT).choose("PciRoot", then="Configuration changed")
+    leave_saving(setup, "COM Attribute")
 
     setup = maintenance(machine).choose("Set Time Out Value", then="[42]").choose(DISCARD, then=MAIN_PAGE)
     setup.choose("Console Options", then="COM Attribute").choose("Console Standard Error", then=COMMIT)
     assert "".join(machine.rows).count("[X]") == 2
     machine.close()
     saved = saved_variables(drive)
-    assert saved["BootNext"].value.hex().upper() in [name[4:] for name in boot_option_names(saved)]
+    assert saved["BootNext"].value in [numbers(int(name[4:], 16)) for name in boot_option_names(saved)]
 
 
 def test_discarding_changes_no_variable(boot, drive):
