@@ -135,3 +135,14 @@ def test_a_kernel_too_large_for_the_guest(boot, demo, disk, tmp_path, mebibytes,
         ram_disk.truncate(ram_disk_size)
     arguments = "-kernel", demo.kernel, "-initrd", tmp_path / "initrd", *disk(FILES).arguments()
     assert_boots_and_shows_the_front_page(boot(*arguments, memory=mebibytes))
+
+
+def test_a_kernel_whose_header_ends_before_the_fields_that_the_firmware_writes(boot, demo, disk, tmp_path):
+    """The zero page is cleared behind the header, which would take the command line and the RAM disk away."""
+    kernel = bytearray(demo.kernel.read_bytes())
+    kernel[0x201] = 0x29
+    (tmp_path / "vmlinuz").write_bytes(kernel)
+    arguments = "-kernel", tmp_path / "vmlinuz", "-initrd", demo.ram_disk, "-append", "console=ttyS0"
+    machine = boot(*arguments, *disk(FILES).arguments())
+    assert_boots_and_shows_the_front_page(machine)
+    assert "Setup size" in machine.log and "Kernel size" not in machine.log
