@@ -129,7 +129,7 @@ TEST_F(NvVars, SavesGoToTheFirstFileSystemThatTakesOneAndLeaveNothingOpen) {
 struct REFUSAL {
   const char* Name;
   RamDisk::Kind Kind;
-  UINTN Filling;
+  UINTN Filling;  // Bytes of another file: 2,067,000 take all the room that the old file leaves.
   EFI_STATUS FlushStatus;
   EFI_STATUS SaveStatus;
 };
@@ -156,7 +156,7 @@ TEST_P(FirstDiskRefusesSaves, AndTheSecondDisksFileIsRestored) {
   for (const char* Expected : {"old", "new"}) {
     SCOPED_TRACE(Expected);
     EraseVariables();
-    Set(u"Big", Pattern(3000));
+    Set(u"Big", Pattern(3000));  // More than the old file's cluster holds.
     Host::gMachine.DebugLog.clear();
     EXPECT_EQ(Attach(First), GetParam().SaveStatus);
     EXPECT_THAT(Host::gMachine.DebugLog, testing::Not(HasSubstr("Saved NV Variables")));
