@@ -1,6 +1,7 @@
 // Tests RAM by samples. The host backs each page that a guest touches, so the lowest level touches hardly any.
 #include "MemoryTest/MemoryTest.h"
 
+#include <Library/DebugLib.h>
 #include <Library/HobLib.h>
 #include <Library/MtrrLib.h>
 #include <Library/ProtocolLib.h>
@@ -69,17 +70,34 @@ bool IsSound(MutableBytes Range) {
 }
 
 // Quennet leaves RAM of an awkward size uncached. Linux gives such RAM up, and panics when its own image lies there.
-// Nothing lies behind the end of RAM, so the range can be rounded up until the range registers suffice.
+// So the range grows until the range registers suffice, but only up to the next GiB boundary: there QEMU puts its
+// 64-bit PCI window. Where even that needs too many, the range shrinks instead, and the rest of the RAM stays uncached.
 void MakeCacheable(const RESOURCE& Ram) {
-  if (MtrrCacheTypeAt(Ram.PhysicalStart) == MTRR_WRITE_BACK) {
+  const UINT64 Start = Ram.PhysicalStart;
+  const UINT64 End = Start + Ram.ResourceLength;
+  if (MtrrCacheTypeAt(Start) == MTRR_WRITE_BACK) {
     return;
   }
-  for (UINT64 Granule = 1_MiB; Granule / 2 < Ram.ResourceLength; Granule *= 2) {
-    const UINT64 Length = AlignUp(Ram.PhysicalStart + Ram.ResourceLength, Granule) - Ram.PhysicalStart;
-    if (MtrrSetMemoryAttribute(Ram.PhysicalStart, Length, MTRR_WRITE_BACK) != EFI_OUT_OF_RESOURCES) {
+  const auto Cache = [Start](UINT64 CachedEnd) {
+    return MtrrSetMemoryAttribute(Start, CachedEnd - Start, MTRR_WRITE_BACK);
+  };
+  for (UINT64 Granule = 1_MiB; Granule <= 1_GiB; Granule *= 2) {
+    if (Cache(AlignUp(End, Granule)) != EFI_OUT_OF_RESOURCES) {
       return;
     }
   }
+  for (UINT64 Granule = 2_MiB; AlignDown(End, Granule) > Start; Granule *= 2) {
+    const UINT64 CachedEnd = AlignDown(End, Granule);
+    const EFI_STATUS Status = Cache(CachedEnd);
+    if (Status == EFI_SUCCESS) {
+      DEBUG(ERRLVL_ERROR, "MemoryTest: RAM from 0x%lx to 0x%lx stays uncached\n", CachedEnd, End);
+      return;
+    }
+    if (Status != EFI_OUT_OF_RESOURCES) {
+      break;
+    }
+  }
+  DEBUG(ERRLVL_ERROR, "MemoryTest: RAM from 0x%lx to 0x%lx stays uncached\n", Start, End);
 }
 
 EFI_STATUS BeginTest(SYSTEM_MEMORY_TEST_PROTOCOL* /*This*/, MEMORY_TEST_LEVEL Level, BOOLEAN* RequireSoftEccInit) {

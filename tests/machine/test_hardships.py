@@ -58,13 +58,40 @@ def test_the_start_after_a_power_cut_at_any_write_of_a_save_boots(boot, disk, tm
         assert "BootOrder" in saved_variables(restarted)
 
 
+def failing(drive, index=0, io="write"):
+    """For QEMU: the drive, every write or every flush of which reports an error."""
+    event = {"write": "write_aio", "flush": "flush_to_disk"}[io]
+    refusal = f"file.inject-error.0.event={event},file.inject-error.0.iotype={io},werror=report"
+    return drive.arguments(index, options=f"file=blkdebug::{drive.path},format=raw,{refusal}")
+
+
 def test_a_disk_that_refuses_every_write(boot, disk):
     """QEMU has no read-only IDE disk, so this one reports an error instead."""
-    drive = disk(FILES)
-    refusal = "file.inject-error.0.event=write_aio,file.inject-error.0.iotype=write,werror=report"
-    machine = boot(*drive.arguments(options=f"file=blkdebug::{drive.path},format=raw,{refusal}"))
+    machine = boot(*failing(disk(FILES)))
     assert_boots_and_shows_the_front_page(machine)
     assert "Saved NV Variables" not in machine.log
+
+
+@pytest.mark.parametrize("refusal", ["full", "write", "flush"])
+def test_a_first_disk_that_cannot_save_leaves_the_settings_to_the_second(boot, disk, refusal):
+    """The first disk's old file fills its cluster, so that the file cannot grow."""
+    old = {"NvVars": pack_nv_vars(Variable("PlatformLang", b"en-US\0"), Variable("Note", bytes(400), vendor=STRANGER))}
+    first, second = disk(old), disk()
+    if refusal == "full":
+        first.fill()
+    arguments = *(first.arguments(0) if refusal == "full" else failing(first, 0, refusal)), *second.arguments(1)
+
+    setup = Setup.enter(boot(*arguments)).choose("Select Language")
+    setup.press("down", "enter")
+    setup.wait_for_page("Continuer").machine.close()
+    assert saved_variables(second)["PlatformLang"].value == b"fr-FR\0"
+    for _ in range(2):
+        setup = Setup.enter(boot(*arguments))
+        assert "Continuer" in setup.machine.rows[7]
+        setup.machine.close()
+    assert saved_variables(second)["PlatformLang"].value == b"fr-FR\0"
+    if refusal != "flush":
+        assert first.read("NvVars") == old["NvVars"]
 
 
 @pytest.mark.parametrize("saved", [{}, {"Note": Variable("Note", bytes(470), vendor=STRANGER)}], ids=["new", "kept"])
@@ -108,3 +135,14 @@ def test_a_kernel_too_large_for_the_guest(boot, demo, disk, tmp_path, mebibytes,
         ram_disk.truncate(ram_disk_size)
     arguments = "-kernel", demo.kernel, "-initrd", tmp_path / "initrd", *disk(FILES).arguments()
     assert_boots_and_shows_the_front_page(boot(*arguments, memory=mebibytes))
+
+
+def test_a_kernel_whose_header_ends_before_the_fields_that_the_firmware_writes(boot, demo, disk, tmp_path):
+    """The zero page is cleared behind the header, which would take the command line and the RAM disk away."""
+    kernel = bytearray(demo.kernel.read_bytes())
+    kernel[0x201] = 0x29
+    (tmp_path / "vmlinuz").write_bytes(kernel)
+    arguments = "-kernel", tmp_path / "vmlinuz", "-initrd", demo.ram_disk, "-append", "console=ttyS0"
+    machine = boot(*arguments, *disk(FILES).arguments())
+    assert_boots_and_shows_the_front_page(machine)
+    assert "Setup size" in machine.log and "Kernel size" not in machine.log

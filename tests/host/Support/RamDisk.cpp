@@ -27,8 +27,9 @@ RamDisk::RamDisk(DiskImage Contents, Kind Is, const EFI_DEVICE_PATH_PROTOCOL* Pa
           .WriteBlocks = [](auto* This, auto... Rest) { return static_cast<RamDisk*>(This)->Write(Rest...); },
           .FlushBlocks =
               [](auto* This) {
-                static_cast<RamDisk*>(This)->UnflushedWrites = 0;
-                return EFI_SUCCESS;
+                auto* Self = static_cast<RamDisk*>(This);
+                Self->UnflushedWrites = EFI_ERROR(Self->FlushStatus) ? Self->UnflushedWrites : 0;
+                return Self->FlushStatus;
               }},
       Image{std::move(Contents)} {
   Medium.RemovableMedia = Is == Kind::Cd;

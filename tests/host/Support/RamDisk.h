@@ -40,6 +40,8 @@ class RamDisk : public EFI_BLOCK_IO_PROTOCOL {
 
   // Blocks beyond this many are lost, also in the middle of a write, as when the power goes.
   UINTN BlocksUntilPowerCut = MAX_UINTN;
+  // What a flush of the drive's cache answers. A failed flush leaves the writes unflushed.
+  EFI_STATUS FlushStatus = EFI_SUCCESS;
 
  private:
   EFI_STATUS Admit(UINT32 MediaId, EFI_LBA Lba, UINTN Size) const;

@@ -12,8 +12,10 @@ namespace {
 EFI_STATUS Report(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* /*SystemTable*/) {
   const auto* Image = ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(ImageHandle);
   const auto* Data = Image->LoadOptionsSize != 0 ? static_cast<const CHAR16*>(Image->LoadOptions) : u"";
-  DEBUG(ERRLVL_INFO, "Started %s with %d bytes \"%s\"\n",
-        FilePathNodeName(*FindNode<FILEPATH_DEVICE_PATH>(Image->FilePath)).get(), Image->LoadOptionsSize, Data);
+  // With its length as the precision, an empty text prints as nothing.
+  DEBUG(ERRLVL_INFO, "Started %s with %d bytes \"%.*s\"\n",
+        FilePathNodeName(*FindNode<FILEPATH_DEVICE_PATH>(Image->FilePath)).get(), Image->LoadOptionsSize, StrLen(Data),
+        Data);
   return EFI_SUCCESS;
 }
 

@@ -93,3 +93,8 @@ struct [[gnu::packed]] LINUX_BOOT_PARAMS {
 static_assert(sizeof(LINUX_BOOT_PARAMS) == EFI_PAGE_SIZE);
 static_assert(offsetof(LINUX_BOOT_PARAMS, E820Entries) == 0x1E8 && offsetof(LINUX_BOOT_PARAMS, Code32Start) == 0x214);
 static_assert(offsetof(LINUX_BOOT_PARAMS, XLoadFlags) == 0x236 && offsetof(LINUX_BOOT_PARAMS, E820Map) == 0x2D0);
+
+// The offset just past the setup header: the jump at its start leads there.
+inline UINTN LinuxHeaderEnd(const LINUX_BOOT_PARAMS& Params) {
+  return offsetof(LINUX_BOOT_PARAMS, HeaderMagic) + Params.JumpDistance;
+}

@@ -13,7 +13,7 @@ namespace {
 // What surrounds the header in the file is boot code and a PE header, where the protocol wants zeros.
 void ClearAroundHeader(LINUX_BOOT_PARAMS& BootParams) {
   const MutableBytes Page = MutableBytesOf(BootParams);
-  const UINTN HeaderEnd = offsetof(LINUX_BOOT_PARAMS, HeaderMagic) + BootParams.JumpDistance;
+  const UINTN HeaderEnd = LinuxHeaderEnd(BootParams);
   ClearMem(Page.data(), LINUX_HEADER_START);
   ClearMem(&Page[HeaderEnd], Page.size() - HeaderEnd);
 }

@@ -15,6 +15,9 @@ constexpr UINT16 VERSION_WITH_ALIGNMENT = 0x0205;
 constexpr UINT16 VERSION_WITH_INIT_SIZE = 0x020B;
 constexpr UINT16 VERSION_WITH_XLOAD_FLAGS = 0x020C;
 
+// The zero page is cleared behind the header, after the loader has written these fields into it.
+constexpr UINTN END_OF_WRITTEN_FIELDS = offsetof(LINUX_BOOT_PARAMS, CommandLine) + sizeof(UINT32);
+
 // The guess for a kernel that does not say how large it is when unpacked.
 constexpr UINTN UNPACKED_SIZE_FACTOR = 3;
 
@@ -58,7 +61,9 @@ EFI_STATUS KernelSetupValidate(const void* KernelSetup, UINTN KernelSetupSize) {
   const bool IsLinux = Params.BootFlag == LINUX_BOOT_FLAG && Params.HeaderMagic == LINUX_HEADER_MAGIC;
   const bool Is32BitOnly =
       Params.Version >= VERSION_WITH_XLOAD_FLAGS && (Params.XLoadFlags & LINUX_XLOAD_KERNEL_64) == 0;
-  return IsLinux && Params.Version >= VERSION_WITH_ALIGNMENT && !Is32BitOnly ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  const bool HoldsWrittenFields = LinuxHeaderEnd(Params) >= END_OF_WRITTEN_FIELDS;
+  const bool Supported = IsLinux && Params.Version >= VERSION_WITH_ALIGNMENT && !Is32BitOnly && HoldsWrittenFields;
+  return Supported ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
 UINTN KernelMemorySize(const void* KernelSetup, UINTN KernelSize) {

@@ -138,7 +138,8 @@ EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
   RETURN_IF_ERROR(TruncateFileToZero(File.get()));
   UINTN Size = Contents.Size();
   RETURN_IF_ERROR(FileDataWrite(File.get(), &Size, Contents.Data()));
-  File.reset();
+  // The file system may keep the data in its caches until the file is closed.
+  RETURN_IF_ERROR(FileClose(File.release()));
   DEBUG(ERRLVL_INFO, "Saved NV Variables to NvVars file\n");
   return EFI_SUCCESS;
 }
@@ -146,8 +147,15 @@ EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
 }  // namespace
 
 EFI_STATUS AttachNvVarsFileSystem(EFI_HANDLE FsHandle) {
+  const bool WasLoaded = HasMarker();
   LoadNvVarsFromFs(FsHandle);
-  RETURN_IF_ERROR(WriteNvVarsFile(FsHandle));
+  if (const EFI_STATUS Status = WriteNvVarsFile(FsHandle); EFI_ERROR(Status)) {
+    // A file system that cannot take the variables keeps a file that may be older than the next one's.
+    if (!WasLoaded) {
+      VariableDelete(MARKER_NAME, MARKER_GUID);
+    }
+    return Status;
+  }
   // Also when there was nothing to load: a warm restart must not put this file over what a system has written since.
   WriteMarker();
   mRememberedFs = FsHandle;

@@ -53,7 +53,10 @@ CHAR16* HiiBrowserAccess(const EFI_GUID* VariableGuid, const CHAR16* VariableNam
 
 bool HiiBrowserDataRead(const EFI_GUID* VariableGuid, const CHAR16* VariableName, UINTN BufferSize, void* Buffer) {
   const PoolString Results{HiiBrowserAccess(VariableGuid, VariableName, nullptr)};
-  const PoolString Response = Results ? PoolFormat(u"%s&%s", DUMMY_HEADER, Results.get()) : nullptr;
+  // Empty results would still print as a blank.
+  const PoolString Response = !Results          ? nullptr
+                              : Results[0] == 0 ? PoolFormat(u"%s&", DUMMY_HEADER)
+                                                : PoolFormat(u"%s&%s", DUMMY_HEADER, Results.get());
   const CHAR16* Progress = nullptr;
   return Response && !EFI_ERROR(gHiiRoutingProtocol->ConfigToBlock(
                          gHiiRoutingProtocol, Response.get(), static_cast<UINT8*>(Buffer), &BufferSize, &Progress));
@@ -62,9 +65,11 @@ bool HiiBrowserDataRead(const EFI_GUID* VariableGuid, const CHAR16* VariableName
 bool HiiBrowserDataWrite(const EFI_GUID* VariableGuid, const CHAR16* VariableName, UINTN BufferSize, const void* Buffer,
                          const CHAR16* RequestElement) {
   ASSERT(Buffer != nullptr);
-  const PoolString Request = RequestElement != nullptr
-                                 ? PoolFormat(u"%s%s", DUMMY_HEADER, RequestElement)
-                                 : PoolFormat(u"%s&OFFSET=0&WIDTH=%016LX", DUMMY_HEADER, BufferSize);
+  // An empty element would still print as a blank.
+  const PoolString Request = RequestElement == nullptr
+                                 ? PoolFormat(u"%s&OFFSET=0&WIDTH=%016LX", DUMMY_HEADER, BufferSize)
+                             : *RequestElement == 0 ? PoolFormat(u"%s", DUMMY_HEADER)
+                                                    : PoolFormat(u"%s%s", DUMMY_HEADER, RequestElement);
   const PoolString Response =
       Request ? HiiBlockToConfig(Request.get(), static_cast<const UINT8*>(Buffer), BufferSize) : nullptr;
   if (!Response) {

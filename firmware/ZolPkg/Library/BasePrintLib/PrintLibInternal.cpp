@@ -301,7 +301,6 @@ class Formatter {
 
   void PutString(UINTN MoreFlags) {
     const void* String = PointerTo(NextArgument());
-    Precision = Has(PRINT_FLAG_PRECISION) ? Precision : 0;
     Flags |= String != nullptr ? MoreFlags : 0;
     PutText(String != nullptr ? String : "<null string>");
   }

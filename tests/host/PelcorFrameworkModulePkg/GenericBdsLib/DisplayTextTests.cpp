@@ -78,8 +78,8 @@ TEST_F(OwnText, MessagingNodes) {
       {UART_DEVICE_PATH{.Parity = 9, .StopBits = 9}, "Uart(DEFAULT,x,D,x)"},
       {WithTail(ISCSI_DEVICE_PATH{.LoginOption = 0x1002, .Lun = WIDE, .TargetPortalGroupTag = 1}, ByteVector{'t'}),
        "iSCSI(t,1,10000000A,CRC32C,None,CHAP_UNI,TCP)"},
-      {ISCSI_DEVICE_PATH{.NetworkProtocol = 1, .LoginOption = 0x1808}, "iSCSI(,0,0,None,CRC32C,None,reserved)"},
-      {ISCSI_DEVICE_PATH{}, "iSCSI(,0,0,None,None,CHAP_BI,TCP)"},
+      {ISCSI_DEVICE_PATH{.NetworkProtocol = 1, .LoginOption = 0x1808}, "iSCSI( ,0,0,None,CRC32C,None,reserved)"},
+      {ISCSI_DEVICE_PATH{}, "iSCSI( ,0,0,None,None,CHAP_BI,TCP)"},
       {VLAN_DEVICE_PATH{.VlanId = 100}, "Vlan(100)"},
   });
 }

@@ -1,12 +1,15 @@
 // The memory test protocol.
 #include <Library/HobLib.h>
+#include <Library/MtrrLib.h>
 #include <Library/ProtocolLib.h>
 #include <Protocol/MemoryTest.h>
 #include <sys/mman.h>
 
+#include "Host/Machine.h"
 #include "MemoryTest/MemoryTest.h"
 #include "Support/Assertions.h"
 #include "Support/HostCore.h"
+#include "Support/RangeRegisters.h"
 
 namespace {
 
@@ -19,6 +22,10 @@ EFI_STATUS Begin() {
   const EFI_STATUS Status = Tester().BeginTest(&Tester(), MEMORY_TEST_MINIMAL, &RequireSoftEccInit);
   EXPECT_FALSE(RequireSoftEccInit);
   return Status;
+}
+
+EFI_STATUS End() {
+  return Tester().EndTest(&Tester());
 }
 
 bool IsUsable(EFI_PHYSICAL_ADDRESS Address) {
@@ -67,5 +74,38 @@ TEST(MemoryTestProtocol, ReachesTheTotalAndTouchesOnePageOfEachGibibyte) {
     EXPECT_FALSE(Error);
   }
 }
+
+struct HIGH_RAM_CASE {
+  UINT64 Size;
+  UINT64 UncachedFrom;  // The end of RAM when all of it is cached.
+};
+
+class MemoryTestCaching : public testing::TestWithParam<HIGH_RAM_CASE> {};
+
+// Quennet caches the 3 GiB below 4 GiB, and leaves the RAM above uncached, since that would need too many pairs.
+// QEMU's 64-bit PCI window begins at the first GiB boundary behind RAM.
+TEST_P(MemoryTestCaching, CoversTheRamAboveFourGibibytesButNoWindowBehindIt) {
+  const auto [Size, UncachedFrom] = GetParam();
+  const UINT64 RamEnd = 4_GiB + Size;
+  StartHostCore({.HighMemory = Size});
+  EquipRangeRegisters();
+  ASSERT_SUCCESS(MtrrSetMemoryAttribute(1_MiB, 3_GiB - 1_MiB, MTRR_WRITE_BACK));
+  ASSERT_EQ(MtrrSetMemoryAttribute(4_GiB, Size, MTRR_WRITE_BACK), EFI_OUT_OF_RESOURCES);
+  ASSERT_SUCCESS(MemoryTest::Install());
+  ASSERT_SUCCESS(Begin());
+  ASSERT_SUCCESS(End());
+
+  EXPECT_EQ(ProcessorCacheTypeAt(4_GiB), MTRR_WRITE_BACK);
+  EXPECT_EQ(ProcessorCacheTypeAt(UncachedFrom - 1), MTRR_WRITE_BACK);
+  EXPECT_EQ(ProcessorCacheTypeAt(AlignUp(RamEnd, 1_GiB)), MTRR_UNCACHEABLE);
+  const bool Shrunk = UncachedFrom < RamEnd;
+  EXPECT_EQ(ProcessorCacheTypeAt(UncachedFrom) == MTRR_UNCACHEABLE, Shrunk);
+  EXPECT_EQ(Host::gMachine.DebugLog.find("stays uncached") != std::string::npos, Shrunk);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuestSizes, MemoryTestCaching,
+                         testing::Values(HIGH_RAM_CASE{5000_MiB - 3_GiB, 5000_MiB + 1_GiB},
+                                         HIGH_RAM_CASE{25664_MiB - 3_GiB, 26_GiB}),
+                         [](const auto& Info) { return std::to_string(Info.param.Size / 1_MiB) + "MiB"; });
 
 }  // namespace

@@ -142,6 +142,19 @@ TEST_F(KernelBoot, AHeaderThatIsNotThatOfA64BitKernelIsRefused) {
   EXPECT_EQ(Start(), EFI_NOT_FOUND);
 }
 
+// The byte at 0x201 says where the header ends, and the zero page is cleared from there.
+TEST_F(KernelBoot, AHeaderMustHoldTheFieldsThatTheLoaderWrites) {
+  Offer(FW_CFG_INITRD_SIZE, FW_CFG_INITRD_DATA, ByteVector(100, 0x1D));
+  Offer(FW_CFG_COMMAND_LINE_SIZE, FW_CFG_COMMAND_LINE_DATA, TextBytes("quiet"));
+  Put<UINT8>(0x201, 0x29);
+  EXPECT_EQ(Start(), EFI_UNSUPPORTED);
+  Put<UINT8>(0x201, 0x2A);
+  ASSERT_SUCCESS(Start());
+  EXPECT_STREQ(PointerTo<char>(Field(0x228)), "quiet");
+  EXPECT_EQ(Field(0x21C), 100U);
+  EXPECT_NE(Field(0x218), 0U);
+}
+
 TEST_F(KernelBoot, OldHeadersAreNotAskedWhatTheyDoNotKnow) {
   Put<UINT16>(0x236, 0);
   Put<UINT16>(0x206, 0x020B);

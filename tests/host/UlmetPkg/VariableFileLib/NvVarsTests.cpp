@@ -126,6 +126,51 @@ TEST_F(NvVars, SavesGoToTheFirstFileSystemThatTakesOneAndLeaveNothingOpen) {
   EXPECT_EQ(Good.Image.Faults(), "");
 }
 
+struct REFUSAL {
+  const char* Name;
+  RamDisk::Kind Kind;
+  UINTN Filling;  // Bytes of another file: 2,067,000 take all the room that the old file leaves.
+  EFI_STATUS FlushStatus;
+  EFI_STATUS SaveStatus;
+};
+
+class FirstDiskRefusesSaves : public StorageTest, public testing::WithParamInterface<REFUSAL> {};
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FirstDiskRefusesSaves,
+    testing::Values(REFUSAL{"ReadOnly", RamDisk::Kind::ReadOnlyDisk, 0, EFI_SUCCESS, EFI_WRITE_PROTECTED},
+                    REFUSAL{"Full", RamDisk::Kind::Disk, 2'067'000, EFI_SUCCESS, EFI_VOLUME_FULL},
+                    REFUSAL{"FailingFlush", RamDisk::Kind::Disk, 0, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR}),
+    [](const auto& Info) { return Info.param.Name; });
+
+// The first disk holds an old file and cannot replace it, so a blank second disk takes the saves. Its file has to win
+// at the next cold start, or the first disk's variables would undo every change.
+TEST_P(FirstDiskRefusesSaves, AndTheSecondDisksFileIsRestored) {
+  const std::string Old = Record(u"A", "old");
+  FileTree Files{{"NvVars", Old}};
+  if (GetParam().Filling != 0) {
+    Files["BIG"] = std::string(GetParam().Filling, 'x');
+  }
+  RamDisk First{DiskImage::Fat(Files), GetParam().Kind};
+  First.FlushStatus = GetParam().FlushStatus;
+  const RamDisk Second{DiskImage::Fat()};
+  for (const char* Expected : {"old", "new"}) {
+    SCOPED_TRACE(Expected);
+    EraseVariables();
+    Set(u"Big", Pattern(3000));  // More than the old file's cluster holds.
+    Host::gMachine.DebugLog.clear();
+    EXPECT_EQ(Attach(First), GetParam().SaveStatus);
+    EXPECT_THAT(Host::gMachine.DebugLog, testing::Not(HasSubstr("Saved NV Variables")));
+    ASSERT_SUCCESS(Attach(Second));
+    EXPECT_EQ(Get(u"A"), Expected);
+    Set(u"A", "new");
+    ASSERT_SUCCESS(SaveNvVarsToRememberedFs());
+  }
+  EXPECT_THAT(*Second.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", "new")));
+  if (GetParam().FlushStatus == EFI_SUCCESS) {
+    EXPECT_EQ(First.Image.ReadFile("NvVars"), Old);
+  }
+}
+
 class PowerCut : public StorageTest, public testing::WithParamInterface<int> {};
 INSTANTIATE_TEST_SUITE_P(Bits, PowerCut, testing::Values(12, 16, 32), testing::PrintToStringParamName());
 

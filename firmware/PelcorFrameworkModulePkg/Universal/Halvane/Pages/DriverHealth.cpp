@@ -55,7 +55,12 @@ EFI_STRING_ID NewEntryString(const SetupPage& Page, const DRIVER_HEALTH_RECORD& 
   const auto Append = [&Text](const CHAR16* Separator, const CHAR16* Piece) {
     if (Piece != nullptr) {
       const std::span<CHAR16> Rest = std::span{Text}.subspan(StrLen(Text));
-      UnicodeFormat(Rest.data(), Rest.size_bytes(), u"%s%s", Separator, Piece);
+      // An empty separator would still print as a blank.
+      if (*Separator != 0) {
+        UnicodeFormat(Rest.data(), Rest.size_bytes(), u"%s%s", Separator, Piece);
+      } else {
+        UnicodeFormat(Rest.data(), Rest.size_bytes(), u"%s", Piece);
+      }
     }
   };
 

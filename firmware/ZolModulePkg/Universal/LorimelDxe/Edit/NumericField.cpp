@@ -118,7 +118,7 @@ class NumericField {
  private:
   void DrawEmptyField() const {
     ConsoleSetAttribute(HighlightAttribute());
-    ConsoleWriteAt(Option.OptionColumn, Option.ScreenRow, u"%s%s%c", Part == 0 ? u"[" : u"",
+    ConsoleWriteAt(Option.OptionColumn, Option.ScreenRow, Part == 0 ? u"[%s%c" : u"%s%c",
                    RepeatChar(u' ', Rules.Digits).get(), IsDateOrTime ? DateTimePartEnd(Question, Part) : u']');
   }
 

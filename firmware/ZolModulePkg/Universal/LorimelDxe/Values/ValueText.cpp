@@ -69,14 +69,12 @@ EFI_STATUS DecodeCharacterText(std::u16string_view Text, std::span<CHAR16> Chara
 DECIMAL_TEXT DecimalTextOf(UINT64 Number, bool IsSigned) {
   const bool IsNegative = IsSigned && static_cast<INT64>(Number) < 0;
   const UINT64 Magnitude = IsNegative ? 0 - Number : Number;
-  const CHAR16* Sign = IsNegative ? u"-" : u"";
-
   // Without its last digit, every magnitude fits a signed number.
   DECIMAL_TEXT Text{};
   if (Magnitude < 10) {
-    UnicodeFormat(Text.data(), sizeof(Text), u"%s%d", Sign, Magnitude);
+    UnicodeFormat(Text.data(), sizeof(Text), IsNegative ? u"-%d" : u"%d", Magnitude);
   } else {
-    UnicodeFormat(Text.data(), sizeof(Text), u"%s%ld%d", Sign, Magnitude / 10, Magnitude % 10);
+    UnicodeFormat(Text.data(), sizeof(Text), IsNegative ? u"-%ld%d" : u"%ld%d", Magnitude / 10, Magnitude % 10);
   }
   return Text;
 }
