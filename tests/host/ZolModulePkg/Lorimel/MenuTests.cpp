@@ -5,6 +5,8 @@
 #include "LorimelDxe/Menu/Refresh.h"
 #include "ScreenTest.h"
 
+#include <numeric>
+
 namespace Lorimel {
 namespace {
 
@@ -183,7 +185,7 @@ TEST_F(MenuTest, APickListScrollsAndCutsLongTexts) {
 // The menu
 
 TEST_F(MenuTest, AnOptionTallerThanThePageCanBePassedEitherWay) {
-  Console.Press({KEY_DOWN, KEY_PAGE_UP, KEY_DOWN, KEY_DOWN});
+  Console.Press({KEY_DOWN, KEY_PAGE_UP, KEY_DOWN, KEY_DOWN, KEY_DOWN});
   ExpectHighlight("Commit", 18).Press({KEY_DOWN, KEY_DOWN});
   ExpectHighlight("<Item 1>", 4).Press({KEY_UP, KEY_ENTER, KEY_UP, KEY_UP});
   ExpectHighlight("<Item 1>", 4);
@@ -195,6 +197,46 @@ TEST_F(MenuTest, ATallOptionAloneKeepsTheHighlight) {
   Console.Press({KEY_UP, KEY_DOWN, KEY_PAGE_DOWN, KEY_PAGE_UP});
   ExpectHighlight("<Item 1>", 4);
   ShowForm(OrderedList(At(1, 1, 0), 16, 0, Items(16)));
+}
+
+// Each tall option is met three ways: as the top of the page, below another option, and as the form's last.
+TEST_F(MenuTest, AWalkDownAndUpShowsEveryRowOfEveryOption) {
+  std::u16string Lines;
+  for (int Line = 1; Line <= 30; ++Line) {
+    Lines += u"L" + std::u16string(PoolFormat(u"%d", Line).get()) + u"x\n";
+  }
+  std::string Seen;
+  const auto Walk = [&](EFI_INPUT_KEY Key) {
+    for (int Step = 0; Step < 20; ++Step) {
+      Console.Press(Key).Check([&] { Seen += Console.Text(); });
+    }
+  };
+  Driver.Data.assign(64, 0);
+  std::iota(Driver.Data.begin(), Driver.Data.begin() + 40, 1);
+  std::iota(Driver.Data.begin() + 41, Driver.Data.begin() + 61, 1);
+  Walk(KEY_DOWN);
+  Walk(KEY_UP);
+  Console.Press(KEY_ESC);
+  ShowForm({OrderedList(At(1, 1, 0), 40, 0, Items(40)), Text(Driver.Text(Lines)), CheckBox(Named(u"Box", At(2, 1, 40))),
+            OrderedList(At(3, 1, 41), 20, 0, Items(20))});
+  std::vector<std::string> Missing;
+  for (int Row = 1; Row <= 40; ++Row) {
+    for (std::string Text : {"<Item " + std::to_string(Row) + ">", "L" + std::to_string(Row) + "x"}) {
+      if (Row <= 30 || Text[0] == '<') {
+        if (Seen.find(Text) == std::string::npos) {
+          Missing.push_back(Text);
+        }
+      }
+    }
+  }
+  EXPECT_THAT(Missing, testing::IsEmpty());
+}
+
+TEST_F(MenuTest, PageDownOnALastPageThatBeginsInsideAnOptionOnlyMovesTheHighlight) {
+  Console.Press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP});
+  ExpectHighlight("Next", 17).ExpectText("<Item 18>").Press(KEY_PAGE_DOWN);
+  ExpectHighlight("Last", 18).ExpectText("<Item 18>");
+  ShowForm({OrderedList(At(1, 1, 0), 30, 0, Items(30)), Action(Named(u"Next", At(2))), Action(Named(u"Last", At(3)))});
 }
 
 TEST_F(MenuTest, ACancelledDialogLeavesAScrolledPageAsItWas) {
