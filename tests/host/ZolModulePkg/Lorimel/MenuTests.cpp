@@ -369,6 +369,33 @@ TEST_F(MenuTest, APasswordThatItsDriverRefusesIsNoChangeAndLeavesNoText) {
   EXPECT_THAT(Offered, ElementsAre(u"", u"weak", u"", u"good"));
 }
 
+// A driver may answer with any string of its own; the question takes its text and leaves the string alone.
+TEST_F(MenuTest, AStringThatADriverAnswersWithIsCopiedAndNotChanged) {
+  const EFI_STRING_ID Other = Driver.Text(u"Other");
+  const EFI_STRING_ID Preset = Driver.Text(u"Preset");
+  Driver.OnCallback = [&, IsFirst = true](const Call& Callback) mutable {
+    if (Callback.Action == EFI_BROWSER_ACTION_RETRIEVE && std::exchange(IsFirst, false)) {
+      Callback.Value->string = Other;
+      return EFI_SUCCESS;
+    }
+    if (Callback.Action == EFI_BROWSER_ACTION_DEFAULT_STANDARD) {
+      Callback.Value->string = Preset;
+      return EFI_SUCCESS;
+    }
+    return EFI_UNSUPPORTED;
+  };
+  ExpectValue("Word", "Other");
+  MoveTo("[ ]").Press(KEY_SPACE).ExpectText("Other").ExpectText("[X]");
+  Console.Press(KEY_F9);
+  ExpectValue("Word", "Preset").Press({KEY_F10, KEY_ESC});
+  EXPECT_EQ(ShowForm({String(Named(u"Word", At(1, 1, 0, CALLBACK)), 0, 8),
+                      CheckBox({.Prompt = Other, .QuestionId = 2, .VarStoreId = 1, .VarStoreInfo = 20})}),
+            EFI_SUCCESS);
+  EXPECT_EQ(TextOf(HiiStringGet(Driver.HiiHandle, Other)), u"Other");
+  EXPECT_EQ(TextOf(HiiStringGet(Driver.HiiHandle, Preset)), u"Preset");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const CHAR16*>(Driver.Data.data())), u"Preset");
+}
+
 TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
   RequestByQuestionId();
   const auto Asking = [&](const CHAR16* Prompt, EFI_BROWSER_ACTION_REQUEST Wanted) {

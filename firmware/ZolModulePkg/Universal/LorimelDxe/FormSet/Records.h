@@ -192,6 +192,8 @@ struct STATEMENT_RECORD {
   // BufferValue; HiiValue then holds the id of a string that mirrors the text, or points at the list.
   BROWSER_VALUE HiiValue;
   PoolBuffer BufferValue;
+  // The string that the browser adds for a string or password, and the only one that it writes to or deletes.
+  EFI_STRING_ID MirrorStringId = 0;
   UINT8 ElementType = 0;  // of an ordered list
 
   UINT8 OpcodeFlags = 0;

@@ -94,8 +94,9 @@ EFI_STATUS ReadText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, O
   }
   Question.StoreWidth = static_cast<UINT16>(Question.RangeMax * sizeof(CHAR16));
   Question.BufferValue = NewBytes(Question.StoreWidth);
-  Question.HiiValue = StringValue(BrowserStringNew(u"", FormSet.PackageListHandle));
-  return Question.HiiValue.Value.string != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+  Question.MirrorStringId = BrowserStringNew(u"", FormSet.PackageListHandle);
+  Question.HiiValue = StringValue(Question.MirrorStringId);
+  return Question.MirrorStringId != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS ReadQuestionBody(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, OpReader& Reader) {
