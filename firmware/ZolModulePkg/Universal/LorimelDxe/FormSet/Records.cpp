@@ -70,6 +70,7 @@ void FreeFormSetRecord(FORMSET_RECORD& FormSet) {
   for (FORM_RECORD& Form : FormSet.Forms) {
     FreeFormRecord(FormSet, Form);
   }
+  FreeAll(FormSet.ConditionLists);
   PoolDeleter{}(&FormSet);
 }
 

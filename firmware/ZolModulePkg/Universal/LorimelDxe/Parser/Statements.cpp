@@ -12,10 +12,7 @@ STATEMENT_RECORD& NewStatementRecord(PARSE_STATE& State, OpReader& Reader) {
   Statement->Prompt = Reader.Read<EFI_STRING_ID>();
   Statement->Help = Reader.Read<EFI_STRING_ID>();
   Statement->UnderSubtitle = State.InSubtitleScope;
-  if (ConditionDepth(ConditionLevelStatement) != 0) {
-    Statement->Expression = ConditionSnapshot(ConditionLevelStatement);
-    ASSERT(Statement->Expression != nullptr);
-  }
+  Statement->Expression = ConditionsInForce(ConditionLevelStatement);
   State.CurrentStatement = Statement;
   return *Statement;
 }
@@ -177,10 +174,7 @@ EFI_STATUS ParseOption(PARSE_STATE& State, OpReader& Reader) {
   CurrentOption->OptionText = Fields.Option;
   CurrentOption->OptionFlags = Fields.Flags;
   CurrentOption->Value = InlineValue(Fields.Type, Reader.Rest());
-  if (ConditionDepth(ConditionLevelOption) != 0) {
-    CurrentOption->SuppressExpression = ConditionSnapshot(ConditionLevelOption);
-    ASSERT(CurrentOption->SuppressExpression != nullptr);
-  }
+  CurrentOption->SuppressExpression = ConditionsInForce(ConditionLevelOption);
   State.CurrentOption = CurrentOption;
 
   const bool IsFirstOfList = Question->HoldsList() && !Question->BufferValue;
