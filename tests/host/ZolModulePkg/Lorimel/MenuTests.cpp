@@ -451,6 +451,25 @@ TEST_F(MenuTest, AMenuGoesOnAfterItsDriverHasShownAnotherInsideIt) {
   ShowForm({AnyNumber(At(1, 1, 0), U8, Refresh(1)), CheckBox(At(2, 1, 1))});
 }
 
+// Form set A has an edit pending when B, on the same store, saves another of its bytes.
+TEST_F(MenuTest, ASaveInOneFormSetIsNotUndoneByAnotherOnTheSameStore) {
+  Driver.Data = {1, 2};
+  const EFI_HII_REF ToB{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
+  Driver.Install({SetupFormSet({Driver.BufferStore(1, 2),
+                                Form(1, 0,
+                                     {AnyNumber(Named(u"Alpha", At(1, 1, 0))), AnyNumber(Named(u"Beta", At(2, 1, 1))),
+                                      GotoQuestion(Named(u"To B", At(3)), ToB)})}),
+                  SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, AnyNumber(Named(u"Gamma", At(4, 1, 1))))},
+                               OTHER_FORM_SET_GUID)});
+  Choose("Alpha").Type(u"5\r");
+  Choose("To B");
+  Choose("Gamma").Type(u"9\r").Press(KEY_F10).Check([&] { EXPECT_THAT(Driver.Data, ElementsAre(1, 9)); });
+  Console.Press(KEY_ESC);
+  ExpectValue("Beta", "[9]").Press({KEY_F10, KEY_ESC});
+  EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+  EXPECT_THAT(Driver.Data, ElementsAre(5, 9));
+}
+
 TEST_F(MenuTest, LinksReachOtherDriversUnlessRefused) {
   FormDriver Damaged;
   Damaged.Install(Raw({EFI_IFR_FORM_SET_OP, 4, 0, 0, EFI_IFR_TEXT_OP, 0}));

@@ -296,6 +296,7 @@ struct FORMSET_RECORD {
   RecordList<CONDITION_LIST> ConditionLists;
 
   bool ReleaseDue = false;  // dropped from the retained form sets while they were being walked
+  UINTN StoreSendsSeen = 0;  // by the end of its last showing
 };
 
 // A new record in pool; running out of it is fatal.
