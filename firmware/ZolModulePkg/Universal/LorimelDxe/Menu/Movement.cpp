@@ -132,6 +132,7 @@ MENU_STATE StepWithinGroup(MENU_ENGINE& Menu, Direction Way) {
   return MS_CHECK_SELECTION;
 }
 
+// A link or a refresh may aim the cursor at a question, and at a part of a date or time.
 MENU_OPTION_RECORD* FindTargetOption(const BROWSER_SELECTION& Selection) {
   return gMenuOptions.Find([&](const MENU_OPTION_RECORD& Option) {
     return Option.Statement->QuestionId == Selection.TargetQuestionId &&
@@ -149,6 +150,8 @@ MENU_STATE RightState(MENU_ENGINE& Menu) {
   return StepWithinGroup(Menu, Down);
 }
 
+// Up takes the page back through an option that it begins inside, a page at a time. Otherwise the cursor goes to the
+// nearest selectable option above, and an option that does not fit above the old one is shown from its first row.
 MENU_STATE UpState(MENU_ENGINE& Menu) {
   MENU_OPTION_RECORD& Current = AlignDateTimeGroup(Up, *Menu.Cursor);
   const UINTN Skip = Menu.SkipOf(Current);
@@ -171,6 +174,8 @@ MENU_STATE UpState(MENU_ENGINE& Menu) {
                                                                                  : GoToLastPage(Menu);
 }
 
+// Down brings in the rest of an option that goes on below the page, a page at a time. Otherwise the cursor goes to the
+// nearest selectable option below, and the page scrolls just enough to show that.
 MENU_STATE DownState(MENU_ENGINE& Menu) {
   const MENU_OPTION_RECORD& Current = AlignDateTimeGroup(Down, *Menu.Cursor);
   UINTN Row = Current.ScreenRow + CellsLeft(Current.LineCount, Menu.SkipOf(Current));
@@ -197,6 +202,8 @@ MENU_STATE DownState(MENU_ENGINE& Menu) {
   return EndStep(Menu, Overhang != 0);
 }
 
+// Page Up shows the page that ends just above this one, or the first page; it does nothing on the first option shown
+// from its first row.
 MENU_STATE PageUpState(MENU_ENGINE& Menu) {
   if (MenuOptionIsLast(Up, *Menu.Cursor) && Menu.TopSkip == 0) {
     return MS_CHECK_SELECTION;
@@ -232,7 +239,8 @@ bool SettleCursor(MENU_ENGINE& Menu) {
     SelectNear(Menu, FirstOption(), Down);
   }
 
-  // A target is shown whole if it can be. Any other option only has to begin on the page.
+  // A target is shown whole if it can be. Any other option only has to begin on the page, or be the one that the page
+  // begins inside.
   UINTN RowsWanted = 1;
   if (Selection.TargetQuestionId != 0) {
     MENU_OPTION_RECORD* Target = FindTargetOption(Selection);
