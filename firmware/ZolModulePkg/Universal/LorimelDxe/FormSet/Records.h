@@ -295,7 +295,7 @@ struct FORMSET_RECORD {
   RecordList<EXPRESSION_RECORD> FormSetConditions;  // the suppress-ifs that govern whole forms
   RecordList<CONDITION_LIST> ConditionLists;
 
-  bool ReleaseDue = false;  // dropped from the retained form sets while they were being walked
+  bool ReleaseDue = false;   // dropped from the retained form sets while they were being walked
   UINTN StoreSendsSeen = 0;  // by the end of its last showing
 };
 

@@ -217,9 +217,8 @@ EFI_STATUS StorageLoad(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
 
 EFI_STATUS StorageFollow(const FORMSET_RECORD& Owner, STORAGE_RECORD& Storage) {
   if (!Storage.HoldsBuffer()) {
-    const bool IsChanged = Storage.NameValues.Find([](const NAME_VALUE_RECORD& Entry) {
-      return StrCompare(Entry.Value.get(), Entry.EditValue.get()) != 0;
-    });
+    const bool IsChanged = Storage.NameValues.Find(
+        [](const NAME_VALUE_RECORD& Entry) { return StrCompare(Entry.Value.get(), Entry.EditValue.get()) != 0; });
     if (!IsChanged) {
       RETURN_IF_ERROR(StorageLoad(Owner, Storage));
       StorageSyncCopies(Storage, SyncDirection::EditToSaved);
