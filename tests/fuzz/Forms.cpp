@@ -19,6 +19,7 @@ enum : EFI_STRING_ID { WORD = 2, DIGITS, WIDE, LONG, EMPTY, OWN_PATH };
 
 // The high byte of a question's id tells the driver what to do when it is called back for that question.
 constexpr EFI_QUESTION_ID REQUEST_BITS = 0x0700;
+constexpr EFI_QUESTION_ID POINTS_ELSEWHERE = 0x0800;  // a string's value becomes another string of the driver
 constexpr EFI_QUESTION_ID ANSWER_BITS = 0x3000;
 constexpr EFI_QUESTION_ID CHANGES_DATA = 0x4000;
 constexpr EFI_QUESTION_ID REPLACES_FORMS = 0x8000;
@@ -56,6 +57,8 @@ struct Scene : BrowserTest {
       }
     }
     Console.Run([&] { Browser->SendForm(Browser, &Driver.HiiHandle, 1, nullptr, 0, nullptr, nullptr); });
+    // The browser writes only the strings that it adds.
+    EXPECT_EQ(TextOf(HiiStringGet(Driver.HiiHandle, WORD)), u"Word");
   }
 
   EFI_STATUS Answer(const FormDriver::CALLBACK_CALL& Call) {
@@ -67,6 +70,9 @@ struct Scene : BrowserTest {
         Field(CHANGES_DATA) && HiiBrowserDataRead(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, STORE_SIZE, Data)) {
       std::ranges::for_each(Data, [](UINT8& Byte) { ++Byte; });
       HiiBrowserDataWrite(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, STORE_SIZE, Data);
+    }
+    if (Field(POINTS_ELSEWHERE) && Call.Type == EFI_IFR_TYPE_STRING && Call.Value != nullptr) {
+      Call.Value->string = WORD;
     }
     // A driver that did this every time its form opens would never let it be shown.
     if (Field(REPLACES_FORMS) && ++Replacements < 4) {
@@ -105,6 +111,16 @@ Blob InputFor(std::string_view Keys, const Code& Forms) {
   return Fuzz::Joined(Pieces);
 }
 
+// Statements each a level deeper in conditions, which a question's value turns on and off.
+Code DeepNesting(UINTN Depth) {
+  Code Nest = CheckBox(Asked(1, BUFFER, 0));
+  for (UINTN Level = 0; Level < Depth; ++Level) {
+    const Code Inner{Text(Level % 2 == 0 ? WORD : WIDE), Nest};
+    Nest = Level % 3 == 0 ? SuppressIf(EqIdVal(1, 1), Inner) : GrayOutIf(EFI_IFR_FALSE_OP, Inner);
+  }
+  return {CheckBox(Asked(2, BUFFER, 1)), Nest};
+}
+
 // clang-format off
 std::vector<Blob> QuestionSeeds() {
   constexpr UINT8 CALLS = EFI_IFR_FLAG_CALLBACK;
@@ -115,6 +131,9 @@ std::vector<Blob> QuestionSeeds() {
                                   Numeric(Asked(3, VARIABLES, WORD), U32 | EFI_IFR_DISPLAY_UINT_HEX, {0, 99, 1}, Default(U32, 5))}),
       InputFor("Ev^vEvE-+vEDySy", {OneOf(Asked(1, ONE_VARIABLE, 0), U8, Options), OrderedList(Asked(2, BUFFER, 4), 3, 0, Options)}),
       InputFor("EffWB<EvEf9Ef9ESy", {String(Asked(1, NAMED, WORD, CALLS), 1, 8), Password(Asked(2, BUFFER, 8), 1, 6)}),
+      InputFor("Ef9EvEfEDSy", {String(Asked(POINTS_ELSEWHERE | 1, BUFFER, 8, CALLS), 0, 8), CheckBox(Asked(2, BUFFER, 0)),
+                               String(Asked(POINTS_ELSEWHERE | 3, NAMED, WORD, CALLS), 0, 4, 0, Default(EFI_IFR_TYPE_STRING, LONG))}),
+      InputFor(" vvvvNNP ^^^^", DeepNesting(200)),
       InputFor("+>E9Ev->+.DyXy", {Date(Asked(1, BUFFER, 0)), Time(Asked(2), QF_TIME_STORAGE_TIME, Refresh(1))}),
       InputFor("EXvE XyvEvE", {Goto(Asked(1), 2), GotoQuestion(Asked(2), {20, 2, FORM_SET_GUID, OWN_PATH}),
                                ResetButton(WORD, 0, 0), Action(Asked(Requesting(EFI_BROWSER_ACTION_REQUEST_SUBMIT), 0, 0, CALLS), WORD)}),

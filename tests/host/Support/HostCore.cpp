@@ -4,7 +4,7 @@
 #include <Library/Hardware.h>
 
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "Core/Core.h"
 #include "Core/Events.h"
@@ -26,7 +26,9 @@ UINT64 mNow;
 UINT64 mSlept;
 
 UINT64 mLowMemory;
-std::unordered_set<void*> mBlocks;
+std::unordered_map<void*, UINTN> mBlocks;  // and their sizes
+UINTN mLiveBytes = 0;
+UINTN mPeakBytes = 0;
 UINTN mSuccesses;
 UINTN mFailures;
 
@@ -107,14 +109,19 @@ EFI_STATUS AllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, void** Buffer) {
     return Core::AllocatePool(Type, Size, Buffer);
   }
   *Buffer = operator new(Size);
-  mBlocks.insert(*Buffer);
+  mBlocks.emplace(*Buffer, Size);
+  mLiveBytes += Size;
+  mPeakBytes = std::max(mPeakBytes, mLiveBytes);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS FreePool(void* Buffer) {
-  if (mBlocks.erase(Buffer) == 0) {
+  const auto Block = mBlocks.find(Buffer);
+  if (Block == mBlocks.end()) {
     return AddressOf(Buffer) < mLowMemory ? Core::FreePool(Buffer) : EFI_INVALID_PARAMETER;
   }
+  mLiveBytes -= Block->second;
+  mBlocks.erase(Block);
   operator delete(Buffer);
   return EFI_SUCCESS;
 }
@@ -170,4 +177,8 @@ void FailPoolAllocations(UINTN Successes, UINTN Failures) {
 
 UINTN LivePoolBlocks() {
   return mBlocks.size();
+}
+
+UINTN TakePeakPoolBytes() {
+  return std::exchange(mPeakBytes, mLiveBytes);
 }

@@ -50,3 +50,5 @@ inline void RestorePoolAllocations() {
 
 // To be compared before and after something that must not leak.
 UINTN LivePoolBlocks();
+// The most pool of boot-services data in use at once since the last call, in bytes.
+UINTN TakePeakPoolBytes();

@@ -5,6 +5,8 @@
 #include "LorimelDxe/Menu/Refresh.h"
 #include "ScreenTest.h"
 
+#include <numeric>
+
 namespace Lorimel {
 namespace {
 
@@ -183,7 +185,7 @@ TEST_F(MenuTest, APickListScrollsAndCutsLongTexts) {
 // The menu
 
 TEST_F(MenuTest, AnOptionTallerThanThePageCanBePassedEitherWay) {
-  Console.Press({KEY_DOWN, KEY_PAGE_UP, KEY_DOWN, KEY_DOWN});
+  Console.Press({KEY_DOWN, KEY_PAGE_UP, KEY_DOWN, KEY_DOWN, KEY_DOWN});
   ExpectHighlight("Commit", 18).Press({KEY_DOWN, KEY_DOWN});
   ExpectHighlight("<Item 1>", 4).Press({KEY_UP, KEY_ENTER, KEY_UP, KEY_UP});
   ExpectHighlight("<Item 1>", 4);
@@ -195,6 +197,46 @@ TEST_F(MenuTest, ATallOptionAloneKeepsTheHighlight) {
   Console.Press({KEY_UP, KEY_DOWN, KEY_PAGE_DOWN, KEY_PAGE_UP});
   ExpectHighlight("<Item 1>", 4);
   ShowForm(OrderedList(At(1, 1, 0), 16, 0, Items(16)));
+}
+
+// Each tall option is met three ways: as the top of the page, below another option, and as the form's last.
+TEST_F(MenuTest, AWalkDownAndUpShowsEveryRowOfEveryOption) {
+  std::u16string Lines;
+  for (int Line = 1; Line <= 30; ++Line) {
+    Lines += u"L" + std::u16string(PoolFormat(u"%d", Line).get()) + u"x\n";
+  }
+  std::string Seen;
+  const auto Walk = [&](EFI_INPUT_KEY Key) {
+    for (int Step = 0; Step < 20; ++Step) {
+      Console.Press(Key).Check([&] { Seen += Console.Text(); });
+    }
+  };
+  Driver.Data.assign(64, 0);
+  std::iota(Driver.Data.begin(), Driver.Data.begin() + 40, 1);
+  std::iota(Driver.Data.begin() + 41, Driver.Data.begin() + 61, 1);
+  Walk(KEY_DOWN);
+  Walk(KEY_UP);
+  Console.Press(KEY_ESC);
+  ShowForm({OrderedList(At(1, 1, 0), 40, 0, Items(40)), Text(Driver.Text(Lines)), CheckBox(Named(u"Box", At(2, 1, 40))),
+            OrderedList(At(3, 1, 41), 20, 0, Items(20))});
+  std::vector<std::string> Missing;
+  for (int Row = 1; Row <= 40; ++Row) {
+    for (std::string Text : {"<Item " + std::to_string(Row) + ">", "L" + std::to_string(Row) + "x"}) {
+      if (Row <= 30 || Text[0] == '<') {
+        if (Seen.find(Text) == std::string::npos) {
+          Missing.push_back(Text);
+        }
+      }
+    }
+  }
+  EXPECT_THAT(Missing, testing::IsEmpty());
+}
+
+TEST_F(MenuTest, PageDownOnALastPageThatBeginsInsideAnOptionOnlyMovesTheHighlight) {
+  Console.Press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP});
+  ExpectHighlight("Next", 17).ExpectText("<Item 18>").Press(KEY_PAGE_DOWN);
+  ExpectHighlight("Last", 18).ExpectText("<Item 18>");
+  ShowForm({OrderedList(At(1, 1, 0), 30, 0, Items(30)), Action(Named(u"Next", At(2))), Action(Named(u"Last", At(3)))});
 }
 
 TEST_F(MenuTest, ACancelledDialogLeavesAScrolledPageAsItWas) {
@@ -327,6 +369,33 @@ TEST_F(MenuTest, APasswordThatItsDriverRefusesIsNoChangeAndLeavesNoText) {
   EXPECT_THAT(Offered, ElementsAre(u"", u"weak", u"", u"good"));
 }
 
+// A driver may answer with any string of its own; the question takes its text and leaves the string alone.
+TEST_F(MenuTest, AStringThatADriverAnswersWithIsCopiedAndNotChanged) {
+  const EFI_STRING_ID Other = Driver.Text(u"Other");
+  const EFI_STRING_ID Preset = Driver.Text(u"Preset");
+  Driver.OnCallback = [&, IsFirst = true](const Call& Callback) mutable {
+    if (Callback.Action == EFI_BROWSER_ACTION_RETRIEVE && std::exchange(IsFirst, false)) {
+      Callback.Value->string = Other;
+      return EFI_SUCCESS;
+    }
+    if (Callback.Action == EFI_BROWSER_ACTION_DEFAULT_STANDARD) {
+      Callback.Value->string = Preset;
+      return EFI_SUCCESS;
+    }
+    return EFI_UNSUPPORTED;
+  };
+  ExpectValue("Word", "Other");
+  MoveTo("[ ]").Press(KEY_SPACE).ExpectText("Other").ExpectText("[X]");
+  Console.Press(KEY_F9);
+  ExpectValue("Word", "Preset").Press({KEY_F10, KEY_ESC});
+  EXPECT_EQ(ShowForm({String(Named(u"Word", At(1, 1, 0, CALLBACK)), 0, 8),
+                      CheckBox({.Prompt = Other, .QuestionId = 2, .VarStoreId = 1, .VarStoreInfo = 20})}),
+            EFI_SUCCESS);
+  EXPECT_EQ(TextOf(HiiStringGet(Driver.HiiHandle, Other)), u"Other");
+  EXPECT_EQ(TextOf(HiiStringGet(Driver.HiiHandle, Preset)), u"Preset");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const CHAR16*>(Driver.Data.data())), u"Preset");
+}
+
 TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
   RequestByQuestionId();
   const auto Asking = [&](const CHAR16* Prompt, EFI_BROWSER_ACTION_REQUEST Wanted) {
@@ -380,6 +449,25 @@ TEST_F(MenuTest, AMenuGoesOnAfterItsDriverHasShownAnotherInsideIt) {
   Console.Pause(2 * TIMER_SECOND).ExpectText("[77]").Press({KEY_DOWN, KEY_SPACE});
   ExpectHighlight("[X]");
   ShowForm({AnyNumber(At(1, 1, 0), U8, Refresh(1)), CheckBox(At(2, 1, 1))});
+}
+
+// Form set A has an edit pending when B, on the same store, saves another of its bytes.
+TEST_F(MenuTest, ASaveInOneFormSetIsNotUndoneByAnotherOnTheSameStore) {
+  Driver.Data = {1, 2};
+  const EFI_HII_REF ToB{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
+  Driver.Install({SetupFormSet({Driver.BufferStore(1, 2),
+                                Form(1, 0,
+                                     {AnyNumber(Named(u"Alpha", At(1, 1, 0))), AnyNumber(Named(u"Beta", At(2, 1, 1))),
+                                      GotoQuestion(Named(u"To B", At(3)), ToB)})}),
+                  SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, AnyNumber(Named(u"Gamma", At(4, 1, 1))))},
+                               OTHER_FORM_SET_GUID)});
+  Choose("Alpha").Type(u"5\r");
+  Choose("To B");
+  Choose("Gamma").Type(u"9\r").Press(KEY_F10).Check([&] { EXPECT_THAT(Driver.Data, ElementsAre(1, 9)); });
+  Console.Press(KEY_ESC);
+  ExpectValue("Beta", "[9]").Press({KEY_F10, KEY_ESC});
+  EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+  EXPECT_THAT(Driver.Data, ElementsAre(5, 9));
 }
 
 TEST_F(MenuTest, LinksReachOtherDriversUnlessRefused) {

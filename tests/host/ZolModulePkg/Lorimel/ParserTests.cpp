@@ -105,6 +105,55 @@ TEST_F(ParserTest, ScopesGiveEachRecordItsConditionsAndAttributes) {
   EXPECT_TRUE(BytesEqual(Question(3).ValueBytes(), BytesOf(EFI_HII_REF{4, 5, OTHER_FORM_SET_GUID, 6})));
 }
 
+// Each statement in a deep nesting of conditions costs no more than one beside them.
+TEST_F(ParserTest, NestedConditionsCostAsMuchAsSideBySideOnes) {
+  constexpr UINTN Levels = 1000;
+  Code Nested;
+  Code Flat;
+  for (UINTN Level = 0; Level < Levels; ++Level) {
+    Nested = SuppressIf(EFI_IFR_FALSE_OP, {Text(1), Nested});
+    Flat += SuppressIf(EFI_IFR_FALSE_OP, Text(1));
+  }
+  ASSERT_EQ(Nested.size(), Flat.size());
+  const auto PeakOf = [&](const Code& Body) {
+    TakePeakPoolBytes();
+    EXPECT_EQ(Parse(InForm(Body)), EFI_SUCCESS);
+    Loaded.reset();
+    return TakePeakPoolBytes();
+  };
+  const UINTN FlatPeak = PeakOf(Flat);
+  EXPECT_LT(PeakOf(Nested), FlatPeak + FlatPeak / 4);
+}
+
+// What is known of the conditions around a statement follows each change of one of them.
+TEST_F(ParserTest, SharedConditionsFollowTheValuesTheyTest) {
+  Driver.Data = {0, 0, 0, 0};
+  Open({Driver.BufferStore(1, 4),
+        Form(1, 0,
+             {CheckBox(At(1, 1, 0)), CheckBox(At(2, 1, 1)),
+              SuppressIf(EqIdVal(1, 1),
+                         {AnyNumber(At(3)), GrayOutIf(EqIdVal(2, 1), {AnyNumber(At(4)), AnyNumber(At(5))})})})});
+  FORM_RECORD& Form = *FormWith(1);
+  const auto Shown = [&] {
+    std::vector<CONDITION_RESULT> Results;
+    for (EFI_QUESTION_ID Id : {3, 4, 5}) {
+      Results.push_back(EvaluateConditionList(Question(Id).Expression, *Loaded, &Form));
+    }
+    return Results;
+  };
+  EXPECT_THAT(Shown(), ElementsAre(ConditionNone, ConditionNone, ConditionNone));
+  Question(2).HiiValue = BooleanValue(true);
+  EXPECT_THAT(Shown(), ElementsAre(ConditionNone, ConditionGrayOut, ConditionGrayOut));
+  Question(1).HiiValue = BooleanValue(true);
+  EXPECT_THAT(Shown(), ElementsAre(ConditionSuppress, ConditionSuppress, ConditionSuppress));
+  Question(2).HiiValue = BooleanValue(false);
+  EXPECT_EQ(EvaluateConditionList(Question(5).Expression, *Loaded, &Form), ConditionSuppress);
+  EXPECT_EQ(LastConditionResult(Question(4).Expression), ConditionSuppress);
+  Question(1).HiiValue = BooleanValue(false);
+  EXPECT_EQ(EvaluateConditionList(Question(3).Expression, *Loaded, &Form), ConditionNone);
+  EXPECT_EQ(LastConditionResult(Question(4).Expression), ConditionNone);
+}
+
 TEST_F(ParserTest, RequestsNameEveryStoredQuestionButACheckedPassword) {
   const std::u16string LongName(1500, u'n');
   // clang-format off

@@ -7,6 +7,7 @@
 #include "LorimelDxe/Display/Colors.h"
 #include "LorimelDxe/FormSet/Load.h"
 #include "LorimelDxe/FormSet/Retained.h"
+#include "LorimelDxe/Values/Storage.h"
 
 #include <Library/ServiceTables.h>
 #include <Protocol/SimpleTextOutput.h>
@@ -67,6 +68,7 @@ EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
   gActiveSelection = &Selection;
   const EFI_STATUS Status = RunFormBrowserLoop(Selection);
   gActiveSelection = nullptr;
+  FormSet->StoreSendsSeen = gStoreSends;
 
   // The loop has handed the form set to the retained list, unless it failed before that.
   if (gRetainedFormSet == FormSet.get()) {

@@ -143,6 +143,9 @@ EFI_STATUS RunOps(FORMSET_RECORD& FormSet, FORM_RECORD* Form, const EXPRESSION_R
   return EvalPop(Surplus) == EFI_ACCESS_DENIED ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
 }
 
+// Changes whenever a condition comes to hold or ceases to, and so whenever what a CONDITION_LIST knows is out of date.
+UINTN gConditionStamp = 1;
+
 CONDITION_RESULT WeightOf(EXPR_KIND Kind) {
   switch (Kind) {
     case EXPR_KIND_GRAY_OUT_IF: return ConditionGrayOut;
@@ -178,27 +181,47 @@ EFI_STATUS EvaluateIfrExpression(FORMSET_RECORD& FormSet, FORM_RECORD* Form, EXP
   OwnedValue Result;
   const EFI_STATUS Status = RunOps(FormSet, Form, Expression, Result);
   LeaveEvalFrame(OldFloor);
+  const bool Held = Expression.Result.IsTrue();
   Expression.Result.Adopt(EFI_ERROR(Status) ? TypedValue(EFI_IFR_TYPE_OTHER) : Result.Release());
+  if (WeightOf(Expression.ExprKind) != ConditionNone && Expression.Result.IsTrue() != Held) {
+    ++gConditionStamp;
+  }
   return Status;
 }
 
 CONDITION_RESULT EvaluateConditionList(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet, FORM_RECORD* Form) {
-  const auto Fails = [&](EXPRESSION_RECORD* Entry) { return EFI_ERROR(EvaluateIfrExpression(FormSet, Form, *Entry)); };
-  return ExpList && std::ranges::any_of(ExpList->Entries, Fails) ? ConditionNone : LastConditionResult(ExpList);
-}
-
-CONDITION_RESULT LastConditionResult(const ConditionListPtr& ExpList) {
-  if (!ExpList) {
-    return ConditionNone;
-  }
-  CheckRecordSignature(ExpList->Signature, CONDITION_LIST::SIGNATURE);
-  CONDITION_RESULT Strongest = ConditionNone;
-  for (const EXPRESSION_RECORD* Entry : ExpList->Entries) {
-    if (Entry->Result.IsTrue()) {
-      Strongest = std::max(Strongest, WeightOf(Entry->ExprKind));
+  for (const CONDITION_LIST* Entry = ExpList; Entry != nullptr; Entry = Entry->Enclosing) {
+    if (EFI_ERROR(EvaluateIfrExpression(FormSet, Form, *Entry->Condition))) {
+      return ConditionNone;
     }
   }
-  return Strongest;
+  return LastConditionResult(ExpList);
+}
+
+// Walks out to the first enclosing scope whose strongest condition is still known, noting where the outermost holding
+// condition of each weight lies, and then again to record the strongest for each scope passed. So the statements of
+// a deep nesting, asked in their order, cost a step each.
+CONDITION_RESULT LastConditionResult(const ConditionListPtr& ExpList) {
+  std::array<UINTN, ConditionDisable + 1> Outermost{};  // one more than the number of scopes passed before it
+  const CONDITION_LIST* Known = ExpList;
+  for (UINTN Passed = 0; Known != nullptr && Known->Stamp != gConditionStamp; Known = Known->Enclosing, ++Passed) {
+    CheckRecordSignature(Known->Signature, CONDITION_LIST::SIGNATURE);
+    if (Known->Condition->Result.IsTrue()) {
+      Outermost[WeightOf(Known->Condition->ExprKind)] = Passed + 1;
+    }
+  }
+  const UINT8 Beyond = Known != nullptr ? Known->Strongest : ConditionNone;
+  UINTN Passed = 0;
+  for (const CONDITION_LIST* Entry = ExpList; Entry != Known; Entry = Entry->Enclosing, ++Passed) {
+    Entry->Strongest = Beyond;
+    for (const CONDITION_RESULT Weight : {ConditionGrayOut, ConditionSuppress, ConditionDisable}) {
+      if (Outermost[Weight] > Passed) {
+        Entry->Strongest = std::max<UINT8>(Entry->Strongest, Weight);
+      }
+    }
+    Entry->Stamp = gConditionStamp;
+  }
+  return ExpList != nullptr ? static_cast<CONDITION_RESULT>(ExpList->Strongest) : ConditionNone;
 }
 
 }  // namespace Lorimel

@@ -84,11 +84,11 @@ UINTN gEvalFloor = 0;
 
 POINTER_STACK<EXPRESSION_RECORD> gOpenExpressionStack;
 POINTER_STACK<RecordList<EXPRESSION_RECORD>> gMapListStack;
-POINTER_STACK<EXPRESSION_RECORD> gFormConditionStack;
-POINTER_STACK<EXPRESSION_RECORD> gStatementConditionStack;
-POINTER_STACK<EXPRESSION_RECORD> gOptionConditionStack;
+POINTER_STACK<const CONDITION_LIST> gFormConditionStack;
+POINTER_STACK<const CONDITION_LIST> gStatementConditionStack;
+POINTER_STACK<const CONDITION_LIST> gOptionConditionStack;
 
-POINTER_STACK<EXPRESSION_RECORD>& ConditionStack(CONDITION_LEVEL Level) {
+POINTER_STACK<const CONDITION_LIST>& ConditionStack(CONDITION_LEVEL Level) {
   if (Level == ConditionLevelForm) {
     return gFormConditionStack;
   }
@@ -146,21 +146,24 @@ void ResetExpressionBuildStacks() {
   gOptionConditionStack.Depth = 0;
 }
 
-EFI_STATUS PushCondition(EXPRESSION_RECORD& Expression, CONDITION_LEVEL Level) {
-  return PointerStackPush(ConditionStack(Level), &Expression);
+EFI_STATUS PushCondition(FORMSET_RECORD& FormSet, EXPRESSION_RECORD& Expression, CONDITION_LEVEL Level) {
+  CONDITION_LIST* Conditions = FormSet.ConditionLists.AppendNew();
+  if (Conditions == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Conditions->Condition = &Expression;
+  Conditions->Enclosing = ConditionsInForce(Level);
+  return PointerStackPush(ConditionStack(Level), static_cast<const CONDITION_LIST*>(Conditions));
 }
 
 EFI_STATUS PopCondition(CONDITION_LEVEL Level) {
-  EXPRESSION_RECORD* Dropped = nullptr;
+  const CONDITION_LIST* Dropped = nullptr;
   return PointerStackPop(ConditionStack(Level), Dropped);
 }
 
-UINTN ConditionDepth(CONDITION_LEVEL Level) {
-  return ConditionStack(Level).Depth;
-}
-
-EXPRESSION_RECORD* const* ConditionStackBase(CONDITION_LEVEL Level) {
-  return ConditionStack(Level).Base;
+ConditionListPtr ConditionsInForce(CONDITION_LEVEL Level) {
+  const POINTER_STACK<const CONDITION_LIST>& Stack = ConditionStack(Level);
+  return Stack.Depth != 0 ? Stack.Base[Stack.Depth - 1] : nullptr;
 }
 
 EFI_STATUS EvalPush(const BROWSER_VALUE& Value) {

@@ -27,12 +27,12 @@ enum CONDITION_LEVEL : UINT8 { ConditionLevelForm = 1, ConditionLevelStatement, 
 
 // Empties the condition stacks and that of the open expressions.
 void ResetExpressionBuildStacks();
-EFI_STATUS PushCondition(EXPRESSION_RECORD& Expression, CONDITION_LEVEL Level);
+// Opens the scope of a condition, with a record of it and those around it that the form set owns.
+EFI_STATUS PushCondition(FORMSET_RECORD& FormSet, EXPRESSION_RECORD& Expression, CONDITION_LEVEL Level);
 EFI_STATUS PopCondition(CONDITION_LEVEL Level);
 
-// How many conditions are in force at a level, and those conditions, outermost first.
-UINTN ConditionDepth(CONDITION_LEVEL Level);
-EXPRESSION_RECORD* const* ConditionStackBase(CONDITION_LEVEL Level);
+// The conditions in force at a level; null when there are none.
+ConditionListPtr ConditionsInForce(CONDITION_LEVEL Level);
 
 // The operands of the running evaluations. An entry has its own copy of a buffer's bytes.
 EFI_STATUS EvalPush(const BROWSER_VALUE& Value);

@@ -46,8 +46,8 @@ void ReleaseStatementRecord(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Sta
   FreeAll(Statement.Options);
   FreeExpressions(Statement.InconsistentChecks);
   FreeExpressions(Statement.NoSubmitChecks);
-  if (Statement.HoldsText()) {
-    BrowserStringDelete(Statement.HiiValue.Value.string, FormSet.PackageListHandle);
+  if (Statement.MirrorStringId != 0) {
+    BrowserStringDelete(Statement.MirrorStringId, FormSet.PackageListHandle);
   }
   std::destroy_at(&Statement);
 }
@@ -70,6 +70,7 @@ void FreeFormSetRecord(FORMSET_RECORD& FormSet) {
   for (FORM_RECORD& Form : FormSet.Forms) {
     FreeFormRecord(FormSet, Form);
   }
+  FreeAll(FormSet.ConditionLists);
   PoolDeleter{}(&FormSet);
 }
 

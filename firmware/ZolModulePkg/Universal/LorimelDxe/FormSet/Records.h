@@ -134,16 +134,24 @@ struct EXPRESSION_RECORD {
   RecordList<EXPRESSION_OP_RECORD> OpList;  // postfix
 };
 
-// The conditions that enclose a form, a statement or an option, outermost first.
+// The conditions that enclose a form, a statement or an option: the innermost one, and through Enclosing all those
+// around it. There is one record for each scope of a condition, which everything inside the scope shares, so a deep
+// nesting costs a record a level. The form set owns them.
 struct CONDITION_LIST {
   static constexpr UINTN SIGNATURE = Signature32("FEXR");
   UINTN Signature = SIGNATURE;
+  LIST_NODE ListLinks{};
 
-  PoolVector<EXPRESSION_RECORD*> Entries;
+  EXPRESSION_RECORD* Condition = nullptr;
+  const CONDITION_LIST* Enclosing = nullptr;
+
+  // The strongest of these conditions that held at their last evaluations, while Stamp says it is still so.
+  mutable UINTN Stamp = 0;
+  mutable UINT8 Strongest = 0;
 };
 
 // Null when no condition encloses its owner.
-using ConditionListPtr = PoolPtr<CONDITION_LIST>;
+using ConditionListPtr = const CONDITION_LIST*;
 
 // Statements
 
@@ -192,6 +200,8 @@ struct STATEMENT_RECORD {
   // BufferValue; HiiValue then holds the id of a string that mirrors the text, or points at the list.
   BROWSER_VALUE HiiValue;
   PoolBuffer BufferValue;
+  // The string that the browser adds for a string or password, and the only one that it writes to or deletes.
+  EFI_STRING_ID MirrorStringId = 0;
   UINT8 ElementType = 0;  // of an ordered list
 
   UINT8 OpcodeFlags = 0;
@@ -283,8 +293,10 @@ struct FORMSET_RECORD {
   RecordList<DEFAULT_STORE_RECORD> DefaultStores;
   RecordList<FORM_RECORD> Forms;
   RecordList<EXPRESSION_RECORD> FormSetConditions;  // the suppress-ifs that govern whole forms
+  RecordList<CONDITION_LIST> ConditionLists;
 
-  bool ReleaseDue = false;  // dropped from the retained form sets while they were being walked
+  bool ReleaseDue = false;   // dropped from the retained form sets while they were being walked
+  UINTN StoreSendsSeen = 0;  // by the end of its last showing
 };
 
 // A new record in pool; running out of it is fatal.

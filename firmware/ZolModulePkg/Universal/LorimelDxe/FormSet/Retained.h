@@ -1,5 +1,17 @@
 // The parsed form sets that the browser keeps: those being shown, those left with pending changes, and those loaded to
 // receive defaults at system scope.
+//
+// Who owns a parse, and when it goes:
+// - Showing a form set parses it afresh, and that level of SendForm owns the parse until the browsing loop has given it
+//   its values, taking them over from gRetainedFormSet, the earlier parse of the same form set if there is one. The
+//   loop then hands it to gRetainedFormSetList, which owns it from then on; if the loop fails before that, the parse is
+//   freed with the level.
+// - A retained parse goes when a newer parse of the same form set is retained, when another of its package list is
+//   retained while it has no pending changes, when SendForm finishes with it and it has none, when changes are
+//   submitted or discarded at system scope, and when its package list is removed.
+// - Defaults at system scope retain the first form set of each package list that has none retained yet.
+// - No release happens while an outer level of the browser shows the form set, and releases wait while a
+//   RetainedFormSetsPin is held; ReleaseDue marks those that wait.
 #pragma once
 
 #include "LorimelDxe/FormSet/Records.h"

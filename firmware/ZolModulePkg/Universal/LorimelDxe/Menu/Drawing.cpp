@@ -79,7 +79,7 @@ EFI_STATUS DrawPage(MENU_ENGINE& Menu) {
 
   MENU_OPTION_RECORD* Option = Menu.TopEntry;
   for (; Option != nullptr && Menu.DrawRow <= Menu.MenuBottom; Option = gMenuOptions.After(*Option)) {
-    const UINTN Skip = Option->Statement == Menu.TopEntry->Statement ? Menu.TopSkip : 0;
+    const UINTN Skip = Menu.SkipOf(*Option);
     RETURN_IF_ERROR(DrawOption(Menu, *Option, Skip));
     WatchForRefresh(Menu, *Option);
     Menu.DrawRow = std::min(Menu.DrawRow + CellsLeft(Option->LineCount, Skip), Menu.MenuBottom + 1);
@@ -100,9 +100,9 @@ void PaintHighlightArea(const MENU_ENGINE& Menu, MENU_OPTION_RECORD& Option, UIN
   MenuOptionValueText(Menu.Selection, Option, Value);
   ConsoleSetAttribute(Attribute);
   if (Value) {
-    PrintValue(Menu, Option, Value.get());
+    PrintValue(Menu, Option, Value.get(), Menu.SkipOf(Option));
   } else {
-    PrintPrompt(Menu, Option);
+    PrintPrompt(Menu, Option, Menu.SkipOf(Option));
   }
 }
 

@@ -84,6 +84,8 @@ struct MENU_ENGINE {
   EFI_DEFAULT_ID ResetStoreId = 0;
 
   UINTN PageRows() const { return MenuBottom - MenuTop + 1; }
+  // The rows of an option that lie above the page.
+  UINTN SkipOf(const MENU_OPTION_RECORD& Option) const { return Option.Statement == TopEntry->Statement ? TopSkip : 0; }
   bool IsModal() const { return Selection.ShownForm->IsModal; }
 };
 

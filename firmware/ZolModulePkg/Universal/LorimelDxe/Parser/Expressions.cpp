@@ -13,12 +13,14 @@ constexpr UINT16 IFR_VERSION = 0x0231;
 
 // The owners of expressions
 
-EXPRESSION_RECORD& NewExpressionRecord(PARSE_STATE& State, RecordList<EXPRESSION_RECORD>& Owner, EXPR_KIND Kind = {}) {
+// Null when the pool has run out.
+EXPRESSION_RECORD* NewExpressionRecord(PARSE_STATE& State, RecordList<EXPRESSION_RECORD>& Owner, EXPR_KIND Kind = {}) {
   EXPRESSION_RECORD* Expression = Owner.AppendNew();
-  ASSERT(Expression != nullptr);
-  Expression->ExprKind = Kind;
+  if (Expression != nullptr) {
+    Expression->ExprKind = Kind;
+  }
   State.CurrentExpression = Expression;
-  return *Expression;
+  return Expression;
 }
 
 CONDITION_LEVEL SuppressLevel(const PARSE_STATE& State) {
@@ -30,14 +32,17 @@ CONDITION_LEVEL SuppressLevel(const PARSE_STATE& State) {
 
 EFI_STATUS BeginSuppressIf(PARSE_STATE& State) {
   auto& Owner = State.CurrentForm != nullptr ? State.CurrentForm->Expressions : State.FormSet.FormSetConditions;
-  return PushCondition(NewExpressionRecord(State, Owner, EXPR_KIND_SUPPRESS_IF), SuppressLevel(State));
+  EXPRESSION_RECORD* Condition = NewExpressionRecord(State, Owner, EXPR_KIND_SUPPRESS_IF);
+  return Condition != nullptr ? PushCondition(State.FormSet, *Condition, SuppressLevel(State)) : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS BeginStatementCondition(PARSE_STATE& State, EXPR_KIND Kind) {
   if (State.CurrentForm == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  return PushCondition(NewExpressionRecord(State, State.CurrentForm->Expressions, Kind), ConditionLevelStatement);
+  EXPRESSION_RECORD* Condition = NewExpressionRecord(State, State.CurrentForm->Expressions, Kind);
+  return Condition != nullptr ? PushCondition(State.FormSet, *Condition, ConditionLevelStatement)
+                              : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS BeginDisableIf(PARSE_STATE& State) {
@@ -56,7 +61,11 @@ EFI_STATUS BeginCheck(PARSE_STATE& State, EXPR_KIND Kind, EFI_STRING_ID ErrorTex
     return EFI_INVALID_PARAMETER;
   }
   auto& Owner = Kind == EXPR_KIND_NO_SUBMIT_IF ? Question->NoSubmitChecks : Question->InconsistentChecks;
-  NewExpressionRecord(State, Owner, Kind).ErrorText = ErrorText;
+  EXPRESSION_RECORD* Check = NewExpressionRecord(State, Owner, Kind);
+  if (Check == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Check->ErrorText = ErrorText;
   return EFI_SUCCESS;
 }
 
@@ -64,7 +73,11 @@ EFI_STATUS BeginRule(PARSE_STATE& State, UINT8 RuleId) {
   if (State.CurrentForm == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  NewExpressionRecord(State, State.CurrentForm->Expressions, EXPR_KIND_RULE).RuleId = RuleId;
+  EXPRESSION_RECORD* Rule = NewExpressionRecord(State, State.CurrentForm->Expressions, EXPR_KIND_RULE);
+  if (Rule == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Rule->RuleId = RuleId;
   return EFI_SUCCESS;
 }
 
@@ -73,7 +86,10 @@ EFI_STATUS BeginQuestionExpression(PARSE_STATE& State, EXPR_KIND Kind) {
   if (State.CurrentForm == nullptr || Question == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  EXPRESSION_RECORD* Expression = &NewExpressionRecord(State, State.CurrentForm->Expressions, Kind);
+  EXPRESSION_RECORD* Expression = NewExpressionRecord(State, State.CurrentForm->Expressions, Kind);
+  if (Expression == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   if (Kind == EXPR_KIND_READ) {
     Question->ReadExpr = Expression;
   } else if (Kind == EXPR_KIND_WRITE) {
@@ -207,12 +223,6 @@ bool OpcodeBelongsToExpression(UINT8 Operand) {
          Operand == EFI_IFR_VERSION_OP || Operand == EFI_IFR_CATENATE_OP || Operand == EFI_IFR_SECURITY_OP;
 }
 
-ConditionListPtr ConditionSnapshot(CONDITION_LEVEL Level) {
-  ConditionListPtr Snapshot = PoolNew<CONDITION_LIST>();
-  const bool Copied = Snapshot && Snapshot->Entries.AppendAll({ConditionStackBase(Level), ConditionDepth(Level)});
-  return Copied ? std::move(Snapshot) : nullptr;
-}
-
 EFI_STATUS ParseExpressionOwner(PARSE_STATE& State, OpReader& Reader) {
   const auto FirstOp = ReadAt<EFI_IFR_OP_HEADER>(State.Following);
   if (!FirstOp) {
@@ -235,7 +245,9 @@ EFI_STATUS ParseExpressionOwner(PARSE_STATE& State, OpReader& Reader) {
 
 EFI_STATUS ParseExpressionOp(PARSE_STATE& State, OpReader& Reader) {
   if (State.CurrentExpression == nullptr && State.MapExpressionList != nullptr) {
-    NewExpressionRecord(State, *State.MapExpressionList);
+    if (NewExpressionRecord(State, *State.MapExpressionList) == nullptr) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     State.SingleOpPending = !Reader.OpensScope();
   }
   if (State.CurrentExpression == nullptr) {

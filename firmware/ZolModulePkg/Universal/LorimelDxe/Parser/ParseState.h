@@ -86,9 +86,6 @@ EFI_STATUS ParseRefresh(PARSE_STATE& State, OpReader& Reader);
 // Expressions.cpp
 bool OpcodeBelongsToExpression(UINT8 Operand);
 
-// A list of the conditions now in force at a level; null when the pool has run out.
-ConditionListPtr ConditionSnapshot(CONDITION_LEVEL Level);
-
 // An opcode that an expression follows, such as SUPPRESS_IF or VALUE.
 EFI_STATUS ParseExpressionOwner(PARSE_STATE& State, OpReader& Reader);
 EFI_STATUS ParseExpressionOp(PARSE_STATE& State, OpReader& Reader);

@@ -45,10 +45,7 @@ EFI_STATUS ParseForm(PARSE_STATE& State, OpReader& Reader) {
     CurrentForm->FormKind = FORM_KIND_STANDARD;
     CurrentForm->FormTitle = Reader.Read<EFI_STRING_ID>();
   }
-  if (ConditionDepth(ConditionLevelForm) != 0) {
-    CurrentForm->SuppressExpression = ConditionSnapshot(ConditionLevelForm);
-    ASSERT(CurrentForm->SuppressExpression != nullptr);
-  }
+  CurrentForm->SuppressExpression = ConditionsInForce(ConditionLevelForm);
   State.CurrentForm = CurrentForm;
   State.InFormScope |= Reader.OpensScope();
   return EFI_SUCCESS;

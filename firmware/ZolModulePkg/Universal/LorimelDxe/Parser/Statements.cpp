@@ -12,10 +12,7 @@ STATEMENT_RECORD& NewStatementRecord(PARSE_STATE& State, OpReader& Reader) {
   Statement->Prompt = Reader.Read<EFI_STRING_ID>();
   Statement->Help = Reader.Read<EFI_STRING_ID>();
   Statement->UnderSubtitle = State.InSubtitleScope;
-  if (ConditionDepth(ConditionLevelStatement) != 0) {
-    Statement->Expression = ConditionSnapshot(ConditionLevelStatement);
-    ASSERT(Statement->Expression != nullptr);
-  }
+  Statement->Expression = ConditionsInForce(ConditionLevelStatement);
   State.CurrentStatement = Statement;
   return *Statement;
 }
@@ -94,8 +91,9 @@ EFI_STATUS ReadText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, O
   }
   Question.StoreWidth = static_cast<UINT16>(Question.RangeMax * sizeof(CHAR16));
   Question.BufferValue = NewBytes(Question.StoreWidth);
-  Question.HiiValue = StringValue(BrowserStringNew(u"", FormSet.PackageListHandle));
-  return Question.HiiValue.Value.string != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+  Question.MirrorStringId = BrowserStringNew(u"", FormSet.PackageListHandle);
+  Question.HiiValue = StringValue(Question.MirrorStringId);
+  return Question.MirrorStringId != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS ReadQuestionBody(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, OpReader& Reader) {
@@ -176,10 +174,7 @@ EFI_STATUS ParseOption(PARSE_STATE& State, OpReader& Reader) {
   CurrentOption->OptionText = Fields.Option;
   CurrentOption->OptionFlags = Fields.Flags;
   CurrentOption->Value = InlineValue(Fields.Type, Reader.Rest());
-  if (ConditionDepth(ConditionLevelOption) != 0) {
-    CurrentOption->SuppressExpression = ConditionSnapshot(ConditionLevelOption);
-    ASSERT(CurrentOption->SuppressExpression != nullptr);
-  }
+  CurrentOption->SuppressExpression = ConditionsInForce(ConditionLevelOption);
   State.CurrentOption = CurrentOption;
 
   const bool IsFirstOfList = Question->HoldsList() && !Question->BufferValue;

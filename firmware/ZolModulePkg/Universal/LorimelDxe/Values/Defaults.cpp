@@ -113,7 +113,9 @@ struct DEFAULTS_REQUEST {
 
 void ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULTS_REQUEST& Request) {
   for (STATEMENT_RECORD& Question : Form.Statements) {
-    if (!Request.Covers(Question) || EvaluateConditionList(Question.Expression, FormSet, &Form) == ConditionDisable) {
+    // A statement has no default, so its conditions need not be evaluated.
+    if (Question.QuestionId == 0 || !Request.Covers(Question) ||
+        EvaluateConditionList(Question.Expression, FormSet, &Form) == ConditionDisable) {
       continue;
     }
     const bool Retrieved = Request.RetrieveFirst && !EFI_ERROR(SendRetrieveCallback(FormSet, Question));

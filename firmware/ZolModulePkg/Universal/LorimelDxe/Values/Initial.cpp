@@ -10,9 +10,16 @@ namespace Lorimel {
 namespace {
 
 // This holds even when nothing is pending: a page that has just rebuilt its forms has written its values only there.
-bool TakeOverStorage(STORAGE_RECORD& Storage, const FORMSET_RECORD* Earlier) {
+// What another form set has saved since is not undone, though.
+bool TakeOverStorage(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, const FORMSET_RECORD* Earlier) {
   const STORAGE_RECORD* Former = Earlier != nullptr ? FindStorageById(*Earlier, Storage.VarStoreId) : nullptr;
-  return Former != nullptr && !EFI_ERROR(StorageCopyFrom(Storage, *Former));
+  if (Former == nullptr || EFI_ERROR(StorageCopyFrom(Storage, *Former))) {
+    return false;
+  }
+  if (Earlier->StoreSendsSeen != gStoreSends) {
+    StorageFollow(FormSet, Storage);
+  }
+  return true;
 }
 
 void LoadOrDefaultStorage(FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
@@ -31,7 +38,7 @@ void FormSetSettingsInit(FORMSET_RECORD& FormSet) {
 
   const FORMSET_RECORD* Earlier = EarlierParseOf(FormSet);
   for (STORAGE_RECORD& Storage : FormSet.Storages) {
-    if (!TakeOverStorage(Storage, Earlier)) {
+    if (!TakeOverStorage(FormSet, Storage, Earlier)) {
       LoadOrDefaultStorage(FormSet, Storage);
     }
   }

@@ -314,8 +314,8 @@ EFI_STATUS QuestionValueAssign(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& 
 }
 
 void QuestionTextPublish(const FORMSET_RECORD& FormSet, const STATEMENT_RECORD& Question) {
-  if (Question.HoldsText()) {
-    BrowserStringSet(Question.HiiValue.Value.string, Question.Text(), FormSet.PackageListHandle);
+  if (Question.MirrorStringId != 0) {
+    BrowserStringSet(Question.MirrorStringId, Question.Text(), FormSet.PackageListHandle);
   }
 }
 
@@ -331,6 +331,14 @@ EFI_STATUS QuestionCallback(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Que
       FormSet.DriverAccess->Callback(FormSet.DriverAccess, Action, Question.QuestionId, Value.Type, Passed, &Request);
   if (ActionRequest != nullptr) {
     *ActionRequest = Request;
+  }
+  // A driver may answer with another of its strings. The question keeps its own, which is the only one the browser
+  // writes, and takes the text of the other.
+  if (Question.HoldsText() && Value.Value.string != Question.MirrorStringId) {
+    const EFI_STRING_ID Answer = std::exchange(Value.Value.string, Question.MirrorStringId);
+    if (!EFI_ERROR(Status) && BrowserStringFind(Answer, FormSet.PackageListHandle)) {
+      AssignText(FormSet, Question, Answer);
+    }
   }
   return Status;
 }

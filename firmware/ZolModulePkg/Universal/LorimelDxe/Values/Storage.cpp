@@ -215,6 +215,43 @@ EFI_STATUS StorageLoad(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
   return ResponseToStorage(Storage, Results.get());
 }
 
+EFI_STATUS StorageFollow(const FORMSET_RECORD& Owner, STORAGE_RECORD& Storage) {
+  if (!Storage.HoldsBuffer()) {
+    const bool IsChanged = Storage.NameValues.Find(
+        [](const NAME_VALUE_RECORD& Entry) { return StrCompare(Entry.Value.get(), Entry.EditValue.get()) != 0; });
+    if (!IsChanged) {
+      RETURN_IF_ERROR(StorageLoad(Owner, Storage));
+      StorageSyncCopies(Storage, SyncDirection::EditToSaved);
+    }
+    return EFI_SUCCESS;
+  }
+  const PoolBuffer Edited = NewBytes(Storage.Size);
+  CopyBytes(Edited, Storage.EditData);
+  RETURN_IF_ERROR(StorageLoad(Owner, Storage));
+
+  // A value keeps the form set's edit when any of its bytes differed from the saved copy.
+  const auto KeepIfChanged = [&](UINTN Offset, UINTN Width) {
+    const Bytes Mine = Edited.View().subspan(Offset, Width);
+    if (!BytesEqual(Mine, Storage.SavedData.View().subspan(Offset, Width))) {
+      CopyMem(Storage.EditData.Data() + Offset, Mine.data(), Width);
+    }
+  };
+  const PoolBuffer Followed = NewBytes(Storage.Size);
+  CopyBytes(Followed, Storage.EditData);
+  for (const FORM_RECORD& Form : Owner.Forms) {
+    for (const STATEMENT_RECORD& Question : Form.Statements) {
+      if (Question.Storage == &Storage && RangeFits(Question.VarStoreInfo, Question.StoreWidth, Storage.Size)) {
+        KeepIfChanged(Question.VarStoreInfo, Question.StoreWidth);
+      }
+    }
+  }
+  for (UINTN Offset = 0; Offset < Storage.Size; ++Offset) {
+    KeepIfChanged(Offset, 1);
+  }
+  CopyBytes(Storage.SavedData, Followed);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS StorageSend(const FORMSET_RECORD& FormSet, const STORAGE_RECORD& Storage, const CONFIG_REQUEST& Request) {
   PoolString Response;
   RETURN_IF_ERROR(StorageToResponse(Storage, Request, Response));
@@ -233,6 +270,7 @@ EFI_STATUS StorageVariableRead(const STORAGE_RECORD& Storage, MutableBytes Data)
 }
 
 EFI_STATUS StorageVariableWrite(const STORAGE_RECORD& Storage, Bytes Data) {
+  ++gStoreSends;
   return gRT->SetVariable(Storage.Name.get(), &Storage.StoreGuid, Storage.VariableAttributes, Data.size(), Data.data());
 }
 
@@ -251,6 +289,7 @@ EFI_STATUS DriverRouteConfig(const FORMSET_RECORD& FormSet, const CHAR16* Respon
   if (FormSet.DriverAccess == nullptr) {
     return EFI_SUCCESS;
   }
+  ++gStoreSends;
   const CHAR16* Progress = nullptr;
   return FormSet.DriverAccess->RouteConfig(FormSet.DriverAccess, Response, &Progress);
 }

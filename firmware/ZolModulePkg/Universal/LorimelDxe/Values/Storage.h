@@ -36,6 +36,15 @@ EFI_STATUS ResponseToStorage(STORAGE_RECORD& Storage, const CHAR16* Response);
 // Fills the edit copy from the driver or the variable.
 EFI_STATUS StorageLoad(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage);
 
+// Reads a kept storage again, from the driver or the variable, into its saved copy. In a buffer every value that the
+// form set has not changed follows, and in a store of names all of them do when it has changed none. The values of
+// Owner's questions are its elements. A failed read leaves the storage as it was.
+EFI_STATUS StorageFollow(const FORMSET_RECORD& Owner, STORAGE_RECORD& Storage);
+
+// How many times the browser has sent values to a driver or written a store's variable. A kept form set that has seen
+// fewer may hold copies that are out of date.
+inline UINTN gStoreSends = 0;
+
 // Hands the requested values of the edit copy to the driver, if there is one, or writes them into the variable.
 EFI_STATUS StorageSend(const FORMSET_RECORD& FormSet, const STORAGE_RECORD& Storage, const CONFIG_REQUEST& Request);
 
