@@ -20,6 +20,7 @@ struct IMAGE_FILE {
 
 // Reading
 
+// The file lies at the handle. An image loaded in place is already where its bytes would go.
 EFI_STATUS MemoryRead(const void* ReadHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer) {
   if (const void* Source = PointerTo(AddressOf(ReadHandle) + FileOffset); Source != Buffer) {
     CopyMem(Buffer, Source, *ReadSize);
