@@ -64,7 +64,7 @@ EFI_STATUS RawRangeProbe(const PE_IMAGE_CONTEXT& Context, UINT32 RawOffset, UINT
   }
   UINT8 Last = 0;
   return RangeFits(RawOffset, Size, MAX_UINT32) ? RawDataRead(Context, RawOffset + Size - 1, MutableBytesOf(Last))
-                                                : EFI_UNSUPPORTED;
+                                                : BeyondFile(Context);
 }
 
 // Examining
