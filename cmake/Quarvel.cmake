@@ -83,14 +83,18 @@ function(quarvel_image name folder)
   set_target_properties(${name} PROPERTIES FLASH_ENTRY ${entry} FLASH_INPUT ${name}.efi)
 endfunction()
 
-# quarvel_raw_file(<name> <path> GUID <file name>)
+# quarvel_raw_file(<name> <path> GUID <file name> [KIND peim-sections])
 #
-# A file of the volume whose one raw section is the file at <path>, which may be generated in this folder.
+# A file of the volume whose one raw section is the file at <path>, which may be generated in this folder. With KIND
+# peim-sections, the file at <path> holds the sections of a module instead.
 function(quarvel_raw_file name path)
-  cmake_parse_arguments(PARSE_ARGV 2 ARG "" GUID "")
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "GUID;KIND" "")
+  if(NOT ARG_KIND)
+    set(ARG_KIND raw)
+  endif()
   get_filename_component(path ${path} ABSOLUTE)
   add_custom_target(${name} DEPENDS ${path})
-  set_target_properties(${name} PROPERTIES FLASH_ENTRY "raw,${ARG_GUID},${path}" FLASH_INPUT "${name};${path}")
+  set_target_properties(${name} PROPERTIES FLASH_ENTRY "${ARG_KIND},${ARG_GUID},${path}" FLASH_INPUT "${name};${path}")
 endfunction()
 
 # quarvel_flash(<name> <image or raw file>...)

@@ -40,15 +40,6 @@ void CorrectChecksums(MutableBytes Volume) {
   }
 }
 
-// The loader probes a TE image at the offsets of the longer PE image that it was made from, and ignores what it reads.
-UINTN SlackBehind(Bytes Volume) {
-  UINTN Slack = 0;
-  for (UINTN Offset = 0; const auto Te = ReadAt<EFI_TE_IMAGE_HEADER>(Volume, Offset); ++Offset) {
-    Slack = std::max<UINTN>(Slack, Te->Signature == EFI_TE_IMAGE_SIGNATURE ? Te->StrippedSize : 0);
-  }
-  return Slack;
-}
-
 // Runs in place of the code in the volume, and does what the first letter of the file's name stands for.
 EFI_STATUS PlayModule(EFI_PEI_FILE_HANDLE File, EFI_PEI_SERVICES** /*PeiServices*/) {
   static bool HasMemory;
@@ -135,10 +126,10 @@ void Fuzz::Run(Bytes Input) {
   if (Input.size() < sizeof(EFI_FIRMWARE_VOLUME_HEADER)) {
     return;
   }
-  Blob Volume = Concatenated({Input, Blob(SlackBehind(Input))});
+  Blob Volume{Input.begin(), Input.end()};  // Of exactly that size, so that the sanitizer sees a read past it.
   auto& Header = reinterpret_cast<EFI_FIRMWARE_VOLUME_HEADER&>(Volume.front());
   Header.FvLength = Input.size();  // Whoever announces a volume vouches for its length.
-  CorrectChecksums({Volume.data(), Input.size()});
+  CorrectChecksums(Volume);
 
   const auto Publish = [&](auto) {
     DivertEntryPoints();

@@ -21,3 +21,11 @@ def test_quennet_waits_for_dorvash_behind_it_in_the_volume(boot):
     machine = boot(flash=FIXTURES / "reordered.rom")
     for text in ("Dorvash.efi", "Quennet.efi", "DXE IPL Entry"):
         machine.wait_for_log(text)
+
+
+def test_a_module_whose_te_image_is_cut_short_is_refused_and_the_phase_goes_on(boot):
+    machine = boot(flash=FIXTURES / "cut-te.rom")
+    machine.wait_for_log("The image of PEIM 6E1F4A52-93B7-4D08-A6C1-2F70D5E8B933 cannot be loaded: Load Error\r\n")
+    for text in ("Quennet.efi", "DXE IPL Entry"):
+        machine.wait_for_log(text)
+    assert machine.log.count("The 0th FV start address") == 1

@@ -34,14 +34,18 @@ const std::map<std::string, EFI_FV_FILETYPE> FILE_TYPES = {
     {"pei-core", EFI_FV_FILETYPE_PEI_CORE},     {"peim", EFI_FV_FILETYPE_PEIM},
     {"dxe-core", EFI_FV_FILETYPE_DXE_CORE},     {"driver", EFI_FV_FILETYPE_DRIVER},
     {"runtime-driver", EFI_FV_FILETYPE_DRIVER}, {"application", EFI_FV_FILETYPE_APPLICATION},
-    {"raw", EFI_FV_FILETYPE_FREEFORM},
+    {"raw", EFI_FV_FILETYPE_FREEFORM},          {"peim-sections", EFI_FV_FILETYPE_PEIM},
 };
+
+// The file holds a module's sections, which go into the volume as they are, however damaged.
+constexpr std::string_view SECTIONS_KIND = "peim-sections";
 
 struct Entry {
   EFI_FV_FILETYPE Type;
   EFI_GUID Name;
   std::string Path;
   std::vector<EFI_GUID> AwaitedPpis;
+  bool HoldsSections = false;
 };
 
 void Require(bool Condition, const std::string& Complaint) {
@@ -77,7 +81,7 @@ Entry ParseEntry(const std::string& Argument) {
   }
   Require(Fields.size() >= 3 && FILE_TYPES.contains(Fields[0]), "not KIND,GUID,PATH: " + Argument);
 
-  Entry Result{FILE_TYPES.at(Fields[0]), ParseGuid(Fields[1]), Fields[2]};
+  Entry Result{FILE_TYPES.at(Fields[0]), ParseGuid(Fields[1]), Fields[2], {}, Fields[0] == SECTIONS_KIND};
   for (const std::string& Ppi : std::span{Fields}.subspan(3)) {
     Result.AwaitedPpis.push_back(ParseGuid(Ppi));
   }
@@ -106,6 +110,10 @@ class BootVolume {
  public:
   void Add(const Entry& File) {
     const Blob Contents = ReadFile(File.Path);
+    if (File.HoldsSections) {
+      Builder.Add({File.Name, File.Type, Contents});
+      return;
+    }
     std::vector<Blob> Sections;
     if (File.Type == EFI_FV_FILETYPE_PEI_CORE || File.Type == EFI_FV_FILETYPE_PEIM) {
       Sections = Builder.PaddingFor(InPlaceHeaders(Contents, File.Path).SectionAlignment);

@@ -5,6 +5,8 @@
 #include <Ppi/LoadFile.h>
 #include <Ppi/TemporaryRamSupport.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 
 #include "Host/Machine.h"
@@ -81,10 +83,12 @@ bool BootPei(const std::vector<Flash::File>& Files, const Flash::VolumeOptions& 
   for (const Flash::File& File : Files) {
     Volume.Add(File);
   }
-  std::ranges::copy(Volume.Finish(BOOT_VOLUME_SIZE), PointerTo<UINT8>(BOOT_VOLUME_BASE));
+  // The volume is no longer than its files, so that its last file is followed by the guard, not by erased space.
+  const void* BootVolume = PlaceBeforeGuard(Volume.Finish(), BOOT_VOLUME_BASE + BOOT_VOLUME_SIZE);
 
-  Host::RunUntilStop([] {
-    const EFI_SEC_PEI_HAND_OFF HandOff = RESET_HAND_OFF;
+  Host::RunUntilStop([BootVolume] {
+    EFI_SEC_PEI_HAND_OFF HandOff = RESET_HAND_OFF;
+    HandOff.BootFirmwareVolumeBase = AddressOf(BootVolume);
     Ostrel::FoundationModuleEntry(&HandOff, RESET_PPIS);
   });
   return mLoaderEntered;
@@ -97,6 +101,17 @@ void PausePei() {
   Instance.ServicesPointer = &Instance.ServiceTable;
   SetServicesPointer(&Instance.ServicesPointer);
   Host::Stop();
+}
+
+const void* PlaceBeforeGuard(Bytes Volume, UINT64 End) {
+  const UINT64 Start = AlignDown(End - Volume.size(), FFS_FILE_ALIGNMENT);
+  const UINT64 Pages = AlignDown(Start, EFI_PAGE_SIZE);
+  if (mprotect(PointerTo(Pages), End - Pages, PROT_READ | PROT_WRITE | PROT_EXEC) != 0 ||
+      mprotect(PointerTo(End), EFI_PAGE_SIZE, PROT_NONE) != 0) {
+    Host::Die("a volume cannot be guarded");
+  }
+  std::ranges::copy(Volume, PointerTo<UINT8>(Start));
+  return PointerTo(Start);
 }
 
 EFI_PEI_SERVICES** StartPeiServices() {

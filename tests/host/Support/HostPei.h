@@ -1,7 +1,8 @@
 // The pre-memory phase on the host: the real foundation over a volume of modules whose code is the test's own.
 //
 // The guest has RAM from 1 MiB to almost 2 GiB, laid out as the reset code does it. The move to permanent memory copies
-// the heap and then overwrites the old one; only the stack, which is the program's, stays where it is.
+// the heap and then overwrites the old one; only the stack, which is the program's, stays where it is. Every volume
+// ends where a page begins that cannot be touched, so that code which reads past a volume faults at once.
 //
 // A program that uses this DEPENDS on Ostrel and VolumeBuilder.
 #pragma once
@@ -26,6 +27,9 @@ Flash::File MemoryPeimFile(UINT64 Base = 64_MiB, UINT64 Length = 16_MiB);
 // a module calls PausePei, and answers whether it was the first. Either way the PEI services go on working.
 bool BootPei(const std::vector<Flash::File>& Files, const Flash::VolumeOptions& Options = {});
 [[noreturn]] void PausePei();
+
+// Copies a volume to end at End, a page boundary, and answers where it begins. The page at End is made inaccessible.
+const void* PlaceBeforeGuard(Bytes Volume, UINT64 End);
 
 // Just the services, in temporary memory, for a test that plays the module itself.
 EFI_PEI_SERVICES** StartPeiServices();

@@ -6,6 +6,8 @@
 
 #include <IndustryStandard/PeImage.h>
 
+#include <optional>
+
 // Copies *ReadSize bytes of the image file. Where the file ends before them, it lowers *ReadSize.
 using PE_IMAGE_READ = EFI_STATUS (*)(const void* ReadHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer);
 
@@ -14,7 +16,8 @@ struct PE_IMAGE_CONTEXT {
   UINT64 LoadedSize;
   EFI_PHYSICAL_ADDRESS EntryAddress;
   PE_IMAGE_READ ReadImage;
-  const void* ReadHandle;  // An image is loaded in place when this is ImageAddress.
+  const void* ReadHandle;          // An image is loaded in place when this is ImageAddress.
+  std::optional<UINT64> FileSize;  // Where it is known, nothing at or past it is asked of ReadImage.
   UINT32 ImageAlignment;
   UINT32 HeaderOffset;
   UINT32 DebugEntryRva;  // Of the CodeView entry.
@@ -28,9 +31,8 @@ struct PE_IMAGE_CONTEXT {
   bool IsTe;
 };
 
-// A context that reads nothing outside File. The context refers to the span itself, which must outlive it.
-PE_IMAGE_CONTEXT PeCoffContextFor(const Bytes& File);
-PE_IMAGE_CONTEXT PeCoffContextFor(const Bytes&& File) = delete;
+// A context for a file in memory, which it reads nothing outside of. The bytes must outlive it.
+PE_IMAGE_CONTEXT PeCoffContextFor(Bytes File);
 
 EFI_STATUS PeCoffImageInfoGet(PE_IMAGE_CONTEXT* ImageContext);
 EFI_STATUS PeCoffImageLoad(PE_IMAGE_CONTEXT* ImageContext);

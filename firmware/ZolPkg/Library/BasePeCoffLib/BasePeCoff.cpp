@@ -20,27 +20,26 @@ struct IMAGE_FILE {
 
 // Reading
 
-// The examination probes a TE image at the offsets of the PE image that it was made from, which is longer by TeShift.
-// So that much behind a TE file reads as zeros.
-EFI_STATUS BoundedRead(const void* ReadHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer) {
-  const Bytes File = *static_cast<const Bytes*>(ReadHandle);
-  const auto Te = ReadAt<EFI_TE_IMAGE_HEADER>(File);
-  const bool IsTe = Te && Te->Signature == EFI_TE_IMAGE_SIGNATURE && Te->StrippedSize >= sizeof(*Te);
-  if (!RangeFits(FileOffset, *ReadSize, File.size() + (IsTe ? Te->StrippedSize - sizeof(*Te) : 0))) {
-    *ReadSize = 0;
-    return EFI_SUCCESS;
+// The file lies at the handle. An image loaded in place is already where its bytes would go.
+EFI_STATUS MemoryRead(const void* ReadHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer) {
+  if (const void* Source = PointerTo(AddressOf(ReadHandle) + FileOffset); Source != Buffer) {
+    CopyMem(Buffer, Source, *ReadSize);
   }
-  const Bytes Rest = File.subspan(std::min<UINTN>(FileOffset, File.size()));
-  const UINTN Present = std::min<UINTN>(*ReadSize, Rest.size());
-  CopyMem(Buffer, Rest.data(), Present);
-  ClearMem(static_cast<UINT8*>(Buffer) + Present, *ReadSize - Present);
   return EFI_SUCCESS;
 }
 
-EFI_STATUS FileRead(const PE_IMAGE_CONTEXT& Context, UINTN Offset, MutableBytes Buffer) {
+// A TE image that reaches past its file is damaged. A PE image cut short is of no form that the loader knows.
+EFI_STATUS BeyondFile(const PE_IMAGE_CONTEXT& Context) {
+  return Context.IsTe ? EFI_LOAD_ERROR : EFI_UNSUPPORTED;
+}
+
+EFI_STATUS FileRead(const PE_IMAGE_CONTEXT& Context, UINT64 Offset, MutableBytes Buffer) {
   UINTN Size = Buffer.size();
+  if (Context.FileSize && !RangeFits(Offset, Size, *Context.FileSize)) {
+    return BeyondFile(Context);
+  }
   RETURN_IF_ERROR(Context.ReadImage(Context.ReadHandle, Offset, &Size, Buffer.data()));
-  return Size == Buffer.size() ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  return Size == Buffer.size() ? EFI_SUCCESS : BeyondFile(Context);
 }
 
 // Reads at an offset as the image records it, which in a TE image still counts the stripped headers.
@@ -56,6 +55,16 @@ EFI_STATUS RangeProbe(const PE_IMAGE_CONTEXT& Context, UINT32 Offset, UINT32 Siz
   UINT8 Last = 0;
   return RangeFits(Offset, Size, MAX_UINT32) ? FileRead(Context, Offset + Size - 1, MutableBytesOf(Last))
                                              : EFI_UNSUPPORTED;
+}
+
+// The same for raw data, whose offset a TE image records as in the PE image that it was made from.
+EFI_STATUS RawRangeProbe(const PE_IMAGE_CONTEXT& Context, UINT32 RawOffset, UINT32 Size) {
+  if (Size == 0) {
+    return EFI_SUCCESS;
+  }
+  UINT8 Last = 0;
+  return RangeFits(RawOffset, Size, MAX_UINT32) ? RawDataRead(Context, RawOffset + Size - 1, MutableBytesOf(Last))
+                                                : BeyondFile(Context);
 }
 
 // Examining
@@ -75,13 +84,21 @@ EFI_STATUS PeHeadersCheck(const PE_IMAGE_CONTEXT& Context, const IMAGE_HEADERS& 
   return RangeProbe(Context, Headers.Security.VirtualAddress, Headers.Security.Size);
 }
 
+// Loading copies as many header bytes as BaseOfCode tells, so they must all be in the file.
+EFI_STATUS TeHeadersCheck(const PE_IMAGE_CONTEXT& Context, const IMAGE_HEADERS& Headers) {
+  return Headers.SizeOfHeaders <= MAX_UINT32 ? RangeProbe(Context, 0, static_cast<UINT32>(Headers.SizeOfHeaders))
+                                             : EFI_LOAD_ERROR;
+}
+
 EFI_STATUS PeCoffHeaderRead(PE_IMAGE_CONTEXT& Context, IMAGE_HEADERS& Headers) {
   IMAGE_DOS_HEADER Start{};
   RETURN_IF_ERROR(FileRead(Context, 0, MutableBytesOf(Start)));
   Context.HeaderOffset = SignatureOffset(Start);
 
+  // A TE file may be shorter than the largest form of header.
   HEADER_UNION Header{};
-  RETURN_IF_ERROR(FileRead(Context, Context.HeaderOffset, MutableBytesOf(Header)));
+  const UINTN HeaderSize = Start.Signature == EFI_TE_IMAGE_SIGNATURE ? sizeof(Header.Te) : sizeof(Header);
+  RETURN_IF_ERROR(FileRead(Context, Context.HeaderOffset, MutableBytesAt(&Header, HeaderSize)));
   const auto Parsed = HeadersParse(Header, PeOptionalMagic(Header));
   if (!Parsed || (Parsed->IsTe && Context.HeaderOffset != 0)) {
     return EFI_UNSUPPORTED;
@@ -97,9 +114,7 @@ EFI_STATUS PeCoffHeaderRead(PE_IMAGE_CONTEXT& Context, IMAGE_HEADERS& Headers) {
   Context.HeadersSize = Headers.SizeOfHeaders;
   Context.SectionTableOffset = Context.HeaderOffset + Headers.SectionTableOffset;
   Context.SectionCount = Headers.SectionCount;
-  if (!Headers.IsTe) {
-    RETURN_IF_ERROR(PeHeadersCheck(Context, Headers));
-  }
+  RETURN_IF_ERROR(Headers.IsTe ? TeHeadersCheck(Context, Headers) : PeHeadersCheck(Context, Headers));
   return PeCoffMachineSupported(Headers.Machine) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
@@ -126,7 +141,7 @@ EFI_STATUS SectionsExamine(PE_IMAGE_CONTEXT& Context, IMAGE_FILE& File) {
   IMAGE_SECTION_HEADER Section{};
   for (UINTN Index = 0; Index < Context.SectionCount; ++Index) {
     RETURN_IF_ERROR(PeCoffSectionHeaderRead(Context, Index, Section));
-    RETURN_IF_ERROR(RangeProbe(Context, Section.PointerToRawData, Section.SizeOfRawData));
+    RETURN_IF_ERROR(RawRangeProbe(Context, Section.PointerToRawData, Section.SizeOfRawData));
     const UINT64 OffsetInSection = UINT64{DebugRva} - Section.VirtualAddress;
     if (DebugRawOffset == 0 && OffsetInSection < Section.VirtualSize) {
       DebugRawOffset = Section.PointerToRawData + OffsetInSection;
@@ -232,8 +247,8 @@ EFI_STATUS CodeViewLoad(const PE_IMAGE_CONTEXT& Context, const IMAGE_FILE& File)
 
 using namespace PeCoff;
 
-PE_IMAGE_CONTEXT PeCoffContextFor(const Bytes& File) {
-  return {.ReadImage = BoundedRead, .ReadHandle = &File};
+PE_IMAGE_CONTEXT PeCoffContextFor(Bytes File) {
+  return {.ReadImage = MemoryRead, .ReadHandle = File.data(), .FileSize = File.size()};
 }
 
 EFI_STATUS PeCoffSectionHeaderRead(const PE_IMAGE_CONTEXT& Context, UINTN Index, IMAGE_SECTION_HEADER& Section) {

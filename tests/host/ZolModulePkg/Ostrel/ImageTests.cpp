@@ -1,4 +1,5 @@
 // Where modules are loaded, and which are refused.
+#include <cstdio>
 #include <regex>
 
 #include "Pei/Image/FixedAddress.h"
@@ -109,6 +110,42 @@ TEST(Images, ThatAreDamagedOrForeignAreSkippedBeforeAndAfterTheMove) {
   Files.push_back(Module('a'));
   ASSERT_TRUE(BootPei(Files));
   EXPECT_EQ(gTrace, "a");
+}
+
+// A TE image cut off in the last entry of its section table, before that section's raw data. Its file goes on with
+// bytes that, read as the rest of the entry, would put the raw data almost four gibibytes away.
+Flash::File CutTeFile(char Letter) {
+  TestImage Image;
+  Image.CodeSection.SizeOfRawData = 0;
+  Image.Nt.DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG] = {};
+  Blob Te = Image.Te();
+  Te.resize(sizeof(EFI_TE_IMAGE_HEADER) + sizeof(IMAGE_SECTION_HEADER) + offsetof(IMAGE_SECTION_HEADER, SizeOfRawData));
+  return {Name(Letter), EFI_FV_FILETYPE_PEIM,
+          Flash::Sections({Section(EFI_SECTION_TE, Te), Section(EFI_SECTION_RAW, BytesOf(UINT32{0xE6FF'FFF0}))})};
+}
+
+// Its headers, as BaseOfCode gives them, run on past its file, into what would be the image's zeroed tail.
+Flash::File LongHeadersTeFile(char Letter) {
+  TestImage Image = Tracing(Letter);
+  Image.DataSection.VirtualSize += 0x100;
+  Image.Nt.SizeOfHeaders = sizeof(Image) + 0x100;
+  return {Name(Letter), EFI_FV_FILETYPE_PEIM, Section(EFI_SECTION_TE, Image.Te())};
+}
+
+std::string LoadFailure(char Letter) {
+  std::array<char, 96> Text{};
+  std::snprintf(Text.data(), Text.size(),
+                "The image of PEIM %08X-7E57-0000-0000-000000000000 cannot be loaded: Load Error\r\n", Letter);
+  return Text.data();
+}
+
+// The last file of the volume is followed by a page that cannot be read.
+TEST(Images, ThatReachPastTheirSectionAreRefusedBeforeAndAfterTheMove) {
+  ASSERT_TRUE(BootPei({CutTeFile('c'), FileOf(Tracing('p').Pe()), MemoryPeimFile(), FileOf(Tracing('q').Pe()),
+                       LongHeadersTeFile('h')}));
+  EXPECT_EQ(gTrace, "pq");
+  EXPECT_THAT(Log(), HasSubstr(LoadFailure('c')));
+  EXPECT_THAT(Log(), HasSubstr(LoadFailure('h')));
 }
 
 class FixedAddresses : public testing::Test {

@@ -70,12 +70,12 @@ inline Blob VolumeOf(const std::vector<Flash::File>& Files, const Flash::VolumeO
   return Volume.Finish();
 }
 
-// Puts a volume into guest memory of its own, where code can run.
+// Puts a volume into guest memory of its own, where code can run, right in front of a guard page.
 inline const void* Placed(const Blob& Volume) {
   static UINTN Next = 16_MiB;
-  auto* Place = PointerTo<UINT8>(std::exchange(Next, AlignUp(Next + Volume.size(), EFI_PAGE_SIZE)));
-  std::ranges::copy(Volume, Place);
-  return Place;
+  const UINTN End = AlignUp(Next + Volume.size(), EFI_PAGE_SIZE);
+  Next = End + EFI_PAGE_SIZE;
+  return PlaceBeforeGuard(Volume, End);
 }
 
 inline const void* Announce(const Blob& Volume, const EFI_GUID& Format = EFI_FIRMWARE_FILE_SYSTEM2_GUID) {

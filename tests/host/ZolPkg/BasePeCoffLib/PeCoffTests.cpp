@@ -10,11 +10,22 @@
 
 namespace {
 
+// How far into the file the loader has asked its read function to go.
+UINT64 gReadEnd;
+PE_IMAGE_READ gRead;
+
+EFI_STATUS WatchedRead(const void* Handle, UINTN Offset, UINTN* Size, void* Buffer) {
+  gReadEnd = std::max<UINT64>(gReadEnd, Offset + *Size);
+  return gRead(Handle, Offset, Size, Buffer);
+}
+
 struct Loaded {
-  explicit Loaded(const ByteVector& File) : Status{Load(File)} {}
+  explicit Loaded(const ByteVector& File) : Status{Load(File)}, ReadEnd{gReadEnd} {}
 
   EFI_STATUS Load(Bytes File) {
     Context = PeCoffContextFor(File);
+    gRead = std::exchange(Context.ReadImage, WatchedRead);
+    gReadEnd = 0;
     RETURN_IF_ERROR(PeCoffImageInfoGet(&Context));
     if (Context.LoadedSize > 1_MiB) {
       return EFI_OUT_OF_RESOURCES;
@@ -39,6 +50,7 @@ struct Loaded {
   PE_IMAGE_CONTEXT Context{};
   ByteVector Memory;
   EFI_STATUS Status;
+  UINT64 ReadEnd;
 };
 
 constexpr UINT32 CODE = offsetof(TestImage, Code);
@@ -134,6 +146,29 @@ TEST(PeCoff, RefusesWhatItCannotLoad) {
   TestImage Terse;
   Terse.Fixups[1] = 0xA000;
   EXPECT_EQ(Loaded{Terse.Te()}.Status, EFI_LOAD_ERROR) << "a fixup in the stripped headers";
+
+  // The headers that BaseOfCode gives it run on past the file, into what would be the image's zeroed tail.
+  TestImage LongHeaders;
+  LongHeaders.DataSection.VirtualSize += 0x100;
+  LongHeaders.Nt.SizeOfHeaders = sizeof(LongHeaders) + 0x100;
+  EXPECT_EQ(Loaded{LongHeaders.Te()}.Status, EFI_LOAD_ERROR) << "headers past the end of the file";
+}
+
+TEST(PeCoff, RefusesEveryCutFileWithoutReadingPastItsEnd) {
+  for (const ByteVector& Whole : {TestImage{}.Pe(), TestImage{}.Te(), TestImage32{}.Pe()}) {
+    std::vector<UINTN> Accepted, ReadPast;
+    for (UINTN Length = 0; Length <= Whole.size(); ++Length) {
+      const Loaded Image{ByteVector(Whole.begin(), Whole.begin() + Length)};
+      if (!EFI_ERROR(Image.Status)) {
+        Accepted.push_back(Length);
+      }
+      if (Image.ReadEnd > Length) {
+        ReadPast.push_back(Length);
+      }
+    }
+    EXPECT_THAT(Accepted, testing::ElementsAre(Whole.size()));
+    EXPECT_THAT(ReadPast, testing::IsEmpty()) << "cut to these lengths of " << Whole.size();
+  }
 }
 
 TEST(PeCoff, WritesNothingOverAnImageThatItLoadsInPlace) {

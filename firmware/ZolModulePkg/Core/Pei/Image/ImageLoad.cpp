@@ -17,17 +17,10 @@ namespace {
 
 constexpr UINTN MAX_BASE_NAME_LENGTH = 508;
 
-EFI_STATUS ImageReadDirect(const void* FileHandle, UINTN FileOffset, UINTN* ReadSize, void* Buffer) {
-  if (const void* Source = PointerTo(AddressOf(FileHandle) + FileOffset); Source != Buffer) {
-    CopyMem(Buffer, Source, *ReadSize);
-  }
-  return EFI_SUCCESS;
-}
-
 // Once images are copied, the loop that copies them runs from memory too: fetching it from a flash would be slow.
+// Either way the context keeps every read inside the image's section.
 void SelectImageReadFunction(FOUNDATION_INSTANCE& Instance, PE_IMAGE_CONTEXT& ImageContext) {
   if (!Instance.LoadsImagesIntoMemory()) {
-    ImageContext.ReadImage = ImageReadDirect;
     return;
   }
   if (Instance.ImageReadCopy == nullptr) {
@@ -36,12 +29,6 @@ void SelectImageReadFunction(FOUNDATION_INSTANCE& Instance, PE_IMAGE_CONTEXT& Im
     Instance.ImageReadCopy = CopyMem(MemoryBuffer, reinterpret_cast<void*>(ImageReadCopyLoop), IMAGE_READ_CODE_SIZE);
   }
   ImageContext.ReadImage = reinterpret_cast<PE_IMAGE_READ>(AddressOf(Instance.ImageReadCopy));
-}
-
-// The read functions know no file size, so the file is first examined through one that does.
-EFI_STATUS ImageExtentCheck(Bytes ImageData) {
-  PE_IMAGE_CONTEXT Bounded = PeCoffContextFor(ImageData);
-  return PeCoffImageInfoGet(&Bounded);
 }
 
 EFI_STATUS PlaceInMemory(FOUNDATION_INSTANCE& Instance, PE_IMAGE_CONTEXT& ImageContext) {
@@ -69,8 +56,7 @@ EFI_STATUS PlaceInVolume(Bytes ImageData, PE_IMAGE_CONTEXT& ImageContext) {
 }
 
 EFI_STATUS LoadAndRelocateImage(FOUNDATION_INSTANCE& Instance, Bytes ImageData, PE_IMAGE_CONTEXT& ImageContext) {
-  RETURN_IF_ERROR(ImageExtentCheck(ImageData));
-  ImageContext = {.ReadHandle = ImageData.data()};
+  ImageContext = PeCoffContextFor(ImageData);
   SelectImageReadFunction(Instance, ImageContext);
   RETURN_IF_ERROR(PeCoffImageInfoGet(&ImageContext));
 
@@ -138,7 +124,12 @@ EFI_STATUS LoadImageFromFile(EFI_PEI_SERVICES** PeiServices, EFI_PEI_FILE_HANDLE
   Bytes ImageData;
   RETURN_IF_ERROR(ImageSectionFind(FileHandle, ImageData));
   PE_IMAGE_CONTEXT ImageContext{};
-  RETURN_IF_ERROR(LoadAndRelocateImage(InstanceOf(PeiServices), ImageData, ImageContext));
+  if (const EFI_STATUS Status = LoadAndRelocateImage(InstanceOf(PeiServices), ImageData, ImageContext);
+      EFI_ERROR(Status)) {
+    DEBUG(ERRLVL_ERROR, "The image of PEIM %g cannot be loaded: %r\n",
+          &static_cast<const EFI_FFS_FILE_HEADER*>(FileHandle)->Name, Status);
+    return Status;
+  }
 
   *EntryPoint = ImageContext.EntryAddress;
   const UINT16 Machine = PeCoffLoaderGetMachineType(PointerTo(ImageContext.ImageAddress));
