@@ -72,9 +72,14 @@ TEST_F(Events, AShortTimerWakesAWaitAtTheFirstTickAtOrAfterItsMoment) {
     UINT64 Wake;
   };
   constexpr UINT64 MS = TIMER_MILLISECOND;
-  for (const auto [SinceTick, Time, Wake] : {CASE{3 * MS, 10, 10 * MS}, {3 * MS, 0, 10 * MS}, {0, 0, 10 * MS},
-                                             {0, 1, 10 * MS}, {3 * MS, 7 * MS, 10 * MS}, {3 * MS, 7 * MS + 1, 20 * MS},
-                                             {9 * MS, 11 * MS, 20 * MS}, {9 * MS, 11 * MS + 1, 30 * MS}}) {
+  for (const auto [SinceTick, Time, Wake] : {CASE{3 * MS, 10, 10 * MS},
+                                             {3 * MS, 0, 10 * MS},
+                                             {0, 0, 10 * MS},
+                                             {0, 1, 10 * MS},
+                                             {3 * MS, 7 * MS, 10 * MS},
+                                             {3 * MS, 7 * MS + 1, 20 * MS},
+                                             {9 * MS, 11 * MS, 20 * MS},
+                                             {9 * MS, 11 * MS + 1, 30 * MS}}) {
     const UINT64 Tick = VirtualTime();
     AdvanceTime(SinceTick);
     const OwnedEvent Timer = TimerEventCreate(TimerRelative, Time);
