@@ -1,0 +1,31 @@
+"""What loaders from elsewhere need of the platform: Disk I/O, and a boot that goes on when one of them fails."""
+
+import re
+
+from machine import FIXTURES
+from media import DEFAULT_LOADER, MIB, Disk
+
+
+def test_a_loader_reads_and_writes_its_partition_through_disk_io_at_any_offset(boot, disk):
+    drive = disk({DEFAULT_LOADER: FIXTURES / "DiskIoProbe.efi"})
+    marked = bytearray(offset % 251 for offset in range(Disk.SIZE - MIB, Disk.SIZE))
+    with drive.path.open("r+b") as image:
+        image.seek(Disk.START + Disk.SIZE - MIB)
+        image.write(marked)
+
+    machine = boot(*drive.arguments())
+    report = machine.wait_for_log(re.compile(r"Disk I/O: inside .*?another medium .*?\r", re.DOTALL)).group()
+    machine.close()
+    assert re.findall(r"Disk I/O: (.*?) ([A-Z][\w ]*)\r", report) == [
+        ("inside", "Success"),
+        ("at the end", "Success"),
+        ("past the end", "Invalid Parameter"),
+        ("another medium", "Media changed"),
+    ]
+    # The probe has turned over each range that it checked, from the end of the partition back.
+    for back, length in ((1_000_003, 70_001), (1_001, 1_001)):
+        start = MIB - back
+        marked[start : start + length] = bytes(byte ^ 0xFF for byte in marked[start : start + length])
+    with drive.path.open("rb") as image:
+        image.seek(Disk.START + Disk.SIZE - MIB)
+        assert image.read(MIB) == marked
