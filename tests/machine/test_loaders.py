@@ -1,9 +1,12 @@
 """What loaders from elsewhere need of the platform: Disk I/O, and a boot that goes on when one of them fails."""
 
 import re
+from pathlib import Path
 
 from machine import FIXTURES
 from media import DEFAULT_LOADER, MIB, Disk
+
+SYSLINUX = Path("/usr/lib/SYSLINUX.EFI/efi64/syslinux.efi")
 
 
 def test_a_loader_reads_and_writes_its_partition_through_disk_io_at_any_offset(boot, disk):
@@ -29,3 +32,13 @@ def test_a_loader_reads_and_writes_its_partition_through_disk_io_at_any_offset(b
     with drive.path.open("rb") as image:
         image.seek(Disk.START + Disk.SIZE - MIB)
         assert image.read(MIB) == marked
+
+
+def test_syslinux_fails_without_its_second_stage_and_the_next_disk_boots(boot, disk):
+    """Debian's syslinux.efi does not keep the registers that a callee must keep, and finds no ldlinux.e64."""
+    first = disk({DEFAULT_LOADER: SYSLINUX})
+    second = disk({DEFAULT_LOADER: FIXTURES / "ReportingLoader.efi"})
+    machine = boot(*first.arguments(0, bootindex=0), *second.arguments(1, bootindex=1))
+    machine.wait_for_serial("Failed to load ldlinux.e64")
+    machine.wait_for_log("Image Return Status = Load Error")
+    machine.wait_for_log("Started \\EFI\\BOOT\\BOOTX64.EFI")
