@@ -5,8 +5,10 @@ from pathlib import Path
 
 from machine import FIXTURES
 from media import DEFAULT_LOADER, MIB, Disk
+from setup_pages import Setup
 
 SYSLINUX = Path("/usr/lib/SYSLINUX.EFI/efi64/syslinux.efi")
+IPXE = Path("/usr/lib/ipxe/ipxe.efi")
 
 
 def test_a_loader_reads_and_writes_its_partition_through_disk_io_at_any_offset(boot, disk):
@@ -42,3 +44,11 @@ def test_syslinux_fails_without_its_second_stage_and_the_next_disk_boots(boot, d
     machine.wait_for_serial("Failed to load ldlinux.e64")
     machine.wait_for_log("Image Return Status = Load Error")
     machine.wait_for_log("Started \\EFI\\BOOT\\BOOTX64.EFI")
+
+
+def test_ipxe_starts_finds_no_network_and_returns_to_the_front_page(boot, disk):
+    """Debian's iPXE waits for many short timers as it gathers entropy."""
+    machine = boot(*disk({DEFAULT_LOADER: IPXE}).arguments())
+    machine.wait_for_serial("iPXE initialising devices...ok")
+    machine.wait_for_serial("No more network devices")
+    Setup(machine).wait_for_front_page()
