@@ -36,7 +36,7 @@ EFI_DISK_IO_PROTOCOL& DiskIoOn(EFI_HANDLE Handle) {
   return *Found;
 }
 
-// What a device of that size reads at Start of the image, through the Disk I/O on Handle.
+// Reads each range through the Disk I/O on Handle, whose device is the Size bytes of the image from Start on.
 void ExpectReads(EFI_HANDLE Handle, const DiskImage& Image, UINT64 Start, UINT64 Size, UINT64 Block) {
   EFI_DISK_IO_PROTOCOL& Disk = DiskIoOn(Handle);
   const UINT32 MediaId = ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(Handle)->Media->MediaId;
@@ -97,7 +97,7 @@ TEST_F(DiskIo, AnswersForTheMediumBeforeTheRange) {
     UINT32 MediaId;
     UINT64 Offset;
     UINTN Length;
-    EFI_STATUS Read;
+    EFI_STATUS Status;
   };
   const CASE Cases[] = {
       {4, DISK_SIZE, 0, EFI_SUCCESS},
