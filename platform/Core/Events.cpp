@@ -250,7 +250,8 @@ EFI_STATUS SetTimer(EFI_EVENT Event, EFI_TIMER_DELAY Kind, UINT64 Time) {
   if (Record == nullptr || (Record->Type & EVT_TIMER) == 0 || Kind > TimerRelative) {
     return EFI_INVALID_PARAMETER;
   }
-  // The clock stands at the last tick, and a timer must fire at the first tick that is not early.
+  // The clock stands at the last tick, so the time since then is added: the timer fires at the first tick at or after
+  // the moment asked for, and never early.
   Record->Deadline = Kind == TimerCancel ? NEVER : Later(mNow + mSinceTick(), Time);
   Record->Period = Kind == TimerPeriodic ? std::max(Time, TICK_PERIOD) : 0;
   return EFI_SUCCESS;

@@ -1,6 +1,6 @@
-// The drivers of what lies on a disk, partition tables and file systems, take the disk's Disk I/O as UEFI's drivers
-// do, so that a driver that is loaded later can take a disk from them. They move its blocks through the Block I/O
-// beside it, whose driver stops theirs before it goes.
+// The drivers of what lies on a disk, partition tables and file systems, take its Disk I/O, as UEFI has such drivers
+// do: the Block I/O is held by the driver that gives the Disk I/O, and a file-system driver loaded from a disk asks for
+// the Disk I/O too. They move the blocks through the Block I/O all the same, whose driver stops theirs before it goes.
 #pragma once
 
 #include <Library/ProtocolLib.h>
