@@ -40,7 +40,8 @@ LIST_NODE mQueue = EmptyList(mQueue);
 using Queue = RecordsOf<EVENT, &EVENT::QueueLink>;
 
 volatile EFI_TPL mLevel = TPL_APPLICATION;
-UINT64 mNow;
+UINT64 mNow;  // At the last tick.
+SINCE_TICK mSinceTick = [] { return TICK_PERIOD; };
 
 EVENT* FindEvent(EFI_EVENT Token) {
   return RecordsOf<EVENT>(mEvents).Find([&](const EVENT& Event) { return Event.Token == Token; });
@@ -136,6 +137,10 @@ void TimerTick() {
     }
   }
   DescendTo(Interrupted);
+}
+
+void TimerSinceTickSet(SINCE_TICK Measure) {
+  mSinceTick = Measure;
 }
 
 void SignalGroup(const EFI_GUID& Group) {
@@ -245,8 +250,9 @@ EFI_STATUS SetTimer(EFI_EVENT Event, EFI_TIMER_DELAY Kind, UINT64 Time) {
   if (Record == nullptr || (Record->Type & EVT_TIMER) == 0 || Kind > TimerRelative) {
     return EFI_INVALID_PARAMETER;
   }
-  // Up to a whole period has passed since the clock was last advanced, and a timer must not fire early.
-  Record->Deadline = Kind == TimerCancel ? NEVER : Later(mNow + TICK_PERIOD, Time);
+  // The clock stands at the last tick, so the time since then is added: the timer fires at the first tick at or after
+  // the moment asked for, and never early.
+  Record->Deadline = Kind == TimerCancel ? NEVER : Later(mNow + mSinceTick(), Time);
   Record->Period = Kind == TimerPeriodic ? std::max(Time, TICK_PERIOD) : 0;
   return EFI_SUCCESS;
 }

@@ -12,6 +12,10 @@ inline constexpr UINT64 TICK_PERIOD = 10 * TIMER_MILLISECOND;
 // left with interrupts off.
 void TimerTick();
 
+// How long ago the last tick came, which the ticker measures. Without it a timer starts from the next tick.
+using SINCE_TICK = UINT64 (*)();
+void TimerSinceTickSet(SINCE_TICK Measure);
+
 void SignalGroup(const EFI_GUID& Group);
 
 // Cancels every timer.

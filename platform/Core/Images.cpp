@@ -142,9 +142,13 @@ void Discard(IMAGE& Image) {
   PoolDeleter{}(&Image);
 }
 
+// The start code of some loaders does not keep the registers that the calling convention has a callee keep. So once the
+// image returns, no register is trusted to hold the run: it is found again through the global, and CallAbandonable
+// restores the rest.
 void CallEntry(void* Context) {
-  RUN& Run = *static_cast<RUN*>(Context);
-  Run.Status = Run.Image.Entry(Run.Image.Handle, gST);
+  const RUN& Run = *static_cast<RUN*>(Context);
+  const EFI_STATUS Status = Run.Image.Entry(Run.Image.Handle, gST);
+  mInnermostRun->Status = Status;
 }
 
 }  // namespace

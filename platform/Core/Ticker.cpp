@@ -3,6 +3,7 @@
 #include "Core/Ticker.h"
 
 #include <Library/IoLib.h>
+#include <Library/TimerLib.h>
 
 #include "Core/Events.h"
 
@@ -44,6 +45,13 @@ void ApicWrite(UINTN Register, UINT32 Value) {
   *PointerTo<volatile UINT32>(Register) = Value;
 }
 
+// The chipset's timer when the last tick was served, for timers that start between two ticks.
+UINT32 mTickCount;
+
+UINT64 SinceTick() {
+  return ((AcpiTimerRead() - mTickCount) & ACPI_TIMER_MAX) * TIMER_SECOND / ACPI_TIMER_FREQUENCY;
+}
+
 }  // namespace
 
 void TickerStart() {
@@ -57,11 +65,15 @@ void TickerStart() {
   ApicWrite(APIC_SPURIOUS_VECTOR, APIC_ENABLE | (VECTOR_COUNT - 1));
   ApicWrite(APIC_LINT0, APIC_DELIVER_EXTERNAL);
   ApicWrite(APIC_LINT1, APIC_DELIVER_NMI);
+
+  mTickCount = AcpiTimerRead();
+  TimerSinceTickSet(SinceTick);
 }
 
 // The interrupt is acknowledged first, because a notification can run for long and needs the clock to go on.
 void TickerServe() {
   PortWrite8(PIC_MASTER, PIC_END_OF_INTERRUPT);
+  mTickCount = AcpiTimerRead();
   TimerTick();
 }
 

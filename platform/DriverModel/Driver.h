@@ -1,8 +1,8 @@
 // The UEFI driver model, once for all the platform's drivers. A driver is a class with an object for each controller:
 //
-//   class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
+//   class Partitions : public DriverOn<EFI_DISK_IO_PROTOCOL> {
 //    public:
-//     static bool Supports(EFI_HANDLE Controller, EFI_BLOCK_IO_PROTOCOL& Disk, RemainingPath Remaining);
+//     static bool Supports(EFI_HANDLE Controller, EFI_DISK_IO_PROTOCOL& Disk, RemainingPath Remaining);
 //     EFI_STATUS Start(RemainingPath Remaining);
 //     EFI_STATUS Resume(RemainingPath Remaining);  // optional: the controller is connected again while the driver runs
 //   };

@@ -3,13 +3,13 @@
 
 #include <Library/EventLib.h>
 
-#include "DriverModel/Driver.h"
+#include "Storage/DiskDriver.h"
 #include "Storage/Fat/File.h"
 
 namespace Fat {
 namespace {
 
-class FileSystem : public DriverOn<EFI_BLOCK_IO_PROTOCOL>, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
+class FileSystem : public Storage::DriverOnDisk, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
  public:
   FileSystem() : EFI_SIMPLE_FILE_SYSTEM_PROTOCOL{EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_REVISION, OnOpenVolume} {}
 
@@ -19,12 +19,13 @@ class FileSystem : public DriverOn<EFI_BLOCK_IO_PROTOCOL>, EFI_SIMPLE_FILE_SYSTE
     }
   }
 
-  static bool Supports(EFI_HANDLE, EFI_BLOCK_IO_PROTOCOL& Device, RemainingPath) {
-    return Storage::HasUsableMedium(Device);
+  static bool Supports(EFI_HANDLE Controller, EFI_DISK_IO_PROTOCOL&, RemainingPath) {
+    const EFI_BLOCK_IO_PROTOCOL* Device = BlockIoOf(Controller);
+    return Device != nullptr && Storage::HasUsableMedium(*Device);
   }
 
   EFI_STATUS Start(RemainingPath) {
-    EFI_BLOCK_IO_PROTOCOL& Device = *Parent();
+    EFI_BLOCK_IO_PROTOCOL& Device = this->Device();
     BOOT_SECTOR Boot;
     RETURN_IF_ERROR(Storage::DiskCache(Device, Device.Media->BlockSize).Read(0, MutableBytesOf(Boot)));
     const std::optional<GEOMETRY> Geometry = GeometryOf(Boot, Storage::SizeOfMedium(*Device.Media));

@@ -1,8 +1,8 @@
 // Makes a child for each partition of a medium.
 #include "Storage/Partition/Driver.h"
 
-#include "DriverModel/Driver.h"
 #include "Storage/BlockDevice.h"
+#include "Storage/DiskDriver.h"
 #include "Storage/Partition/Tables.h"
 
 namespace Partition {
@@ -30,10 +30,11 @@ class Slice final : public Storage::BlockDevice {
   const EFI_LBA Start;
 };
 
-class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
+class Partitions : public Storage::DriverOnDisk {
  public:
-  static bool Supports(EFI_HANDLE, EFI_BLOCK_IO_PROTOCOL& Device, RemainingPath) {
-    return !Device.Media->LogicalPartition;
+  static bool Supports(EFI_HANDLE Controller, EFI_DISK_IO_PROTOCOL&, RemainingPath) {
+    const EFI_BLOCK_IO_PROTOCOL* Device = BlockIoOf(Controller);
+    return Device != nullptr && !Device->Media->LogicalPartition;
   }
 
   EFI_STATUS Start(RemainingPath) {
@@ -46,7 +47,7 @@ class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
   // A new CD is picked up when its drive is next connected.
   EFI_STATUS Resume(RemainingPath) {
     NoticeMediaChange();
-    if (Parent()->Media->MediaPresent && Parent()->Media->MediaId == MediaId && HasChildren()) {
+    if (Device().Media->MediaPresent && Device().Media->MediaId == MediaId && HasChildren()) {
       return EFI_ALREADY_STARTED;
     }
     RETURN_IF_ERROR(WithdrawAll());
@@ -57,25 +58,26 @@ class Partitions : public DriverOn<EFI_BLOCK_IO_PROTOCOL> {
  private:
   // A drive learns of a change only when it is used.
   void NoticeMediaChange() const {
-    const EFI_BLOCK_IO_MEDIA& Media = *Parent()->Media;
-    if (!Media.RemovableMedia) {
+    EFI_BLOCK_IO_PROTOCOL& Disk = Device();
+    if (!Disk.Media->RemovableMedia) {
       return;
     }
-    if (const PoolPtr<void> Block{PoolAllocate(Media.BlockSize)}) {
-      Parent()->ReadBlocks(Parent(), Media.MediaId, 0, Media.BlockSize, Block.get());
+    if (const PoolPtr<void> Block{PoolAllocate(Disk.Media->BlockSize)}) {
+      Disk.ReadBlocks(&Disk, Disk.Media->MediaId, 0, Disk.Media->BlockSize, Block.get());
     }
   }
 
   EFI_STATUS AddSlices() {
-    MediaId = Parent()->Media->MediaId;
-    if (!Storage::HasUsableMedium(*Parent())) {
+    EFI_BLOCK_IO_PROTOCOL& Disk = Device();
+    MediaId = Disk.Media->MediaId;
+    if (!Storage::HasUsableMedium(Disk)) {
       return EFI_NO_MEDIA;
     }
-    SURVEY Survey{*Parent()};
+    SURVEY Survey{Disk};
     const EFI_STATUS Status = ReadElTorito(Survey);
     RETURN_IF_ERROR(Status == EFI_NOT_FOUND ? ReadMbr(Survey) : Status);
     for (const PARTITION& Place : Survey.Found) {
-      if (!Slices.Append(PoolNew<Slice>(*Parent(), Place)) || !Slices.back()) {
+      if (!Slices.Append(PoolNew<Slice>(Disk, Place)) || !Slices.back()) {
         return EFI_OUT_OF_RESOURCES;
       }
       RETURN_IF_ERROR(AddChild(Place.Node.get(), Slices.back()->Protocol()));

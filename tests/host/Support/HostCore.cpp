@@ -138,6 +138,7 @@ void StartHostCore(const HOST_CORE_OPTIONS& Options) {
   HobListInit(gImageHandle, gST);
 
   Host::gMachine.OnSleep = Sleep;
+  Core::TimerSinceTickSet([] { return mNow % Core::TICK_PERIOD; });
   gBS->Stall = Stall;
   gBS->AllocatePool = AllocatePool;
   gBS->FreePool = FreePool;

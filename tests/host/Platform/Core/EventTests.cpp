@@ -64,6 +64,32 @@ TEST_F(Events, WaitingSleepsUntilTheFirstTimerWhichIsNeverEarly) {
   EXPECT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_UNSUPPORTED);
 }
 
+// Ticks come every 10 ms. Each case starts a little after one and ends at the tick that wakes the wait.
+TEST_F(Events, AShortTimerWakesAWaitAtTheFirstTickAtOrAfterItsMoment) {
+  struct CASE {
+    UINT64 SinceTick;
+    UINT64 Time;
+    UINT64 Wake;
+  };
+  constexpr UINT64 MS = TIMER_MILLISECOND;
+  for (const auto [SinceTick, Time, Wake] : {CASE{3 * MS, 10, 10 * MS},
+                                             {3 * MS, 0, 10 * MS},
+                                             {0, 0, 10 * MS},
+                                             {0, 1, 10 * MS},
+                                             {3 * MS, 7 * MS, 10 * MS},
+                                             {3 * MS, 7 * MS + 1, 20 * MS},
+                                             {9 * MS, 11 * MS, 20 * MS},
+                                             {9 * MS, 11 * MS + 1, 30 * MS}}) {
+    const UINT64 Tick = VirtualTime();
+    AdvanceTime(SinceTick);
+    const OwnedEvent Timer = TimerEventCreate(TimerRelative, Time);
+    const EFI_EVENT Waited = Timer.get();
+    UINTN Index = 0;
+    ASSERT_EQ(gBS->WaitForEvent(1, &Waited, &Index), EFI_SUCCESS);
+    EXPECT_EQ(VirtualTime() - Tick, Wake) << SinceTick << " + " << Time;
+  }
+}
+
 TEST_F(Events, AWaitNotificationIsAskedUntilItSignals) {
   int Asked = 0;
   EFI_EVENT Key = Make(EVT_NOTIFY_WAIT, TPL_NOTIFY, [&](EFI_EVENT Self) {
@@ -83,9 +109,10 @@ TEST_F(Events, APeriodicTimerKeepsItsRateAndCanCloseItself) {
       gBS->CloseEvent(Self);
     }
   });
+  AdvanceTime(3 * TIMER_MILLISECOND);
   gBS->SetTimer(Timer, TimerPeriodic, 25 * TIMER_MILLISECOND);
-  AdvanceTime(1010 * TIMER_MILLISECOND);
-  EXPECT_EQ(Fired, 40);
+  AdvanceTime(1027 * TIMER_MILLISECOND);
+  EXPECT_EQ(Fired, 41);
   AdvanceTime(TIMER_SECOND);
   EXPECT_EQ(Fired, 50);
 }
