@@ -35,7 +35,8 @@ void TerminalScreen::EndUpdate() {
 
 void TerminalScreen::Release() {
   if (InUse) {
-    SendColours(DEFAULT_ATTRIBUTE);
+    SendEscape("0m");
+    Colours.reset();
     SendPosition();
     SendCursor(true);
     Flush();
@@ -79,14 +80,10 @@ void TerminalScreen::LineFed() {
   }
 }
 
-// The default attribute is shown in the terminal's own colours.
+// Even the default attribute is sent as colours, since the terminal's own may be dark on light.
 void TerminalScreen::SendColours(INT32 Attribute) {
   Attribute &= ~EFI_WIDE_ATTRIBUTE;
   if (std::exchange(Colours, Attribute) == Attribute) {
-    return;
-  }
-  if (Attribute == DEFAULT_ATTRIBUTE) {
-    SendEscape("0m");
     return;
   }
   const UINTN Foreground = ForegroundOf(Attribute);

@@ -26,11 +26,12 @@ class Output : public ChipsetTest {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Out = gST->ConOut;
 };
 
+// The terminal's own colours may be anything, so even the default attribute is sent as colours.
 TEST_F(Output, TheTerminalGetsUtf8AndNothingThatIsAlreadyInForce) {
   EXPECT_EQ(TakeSerialOutput(), "");
   Out->EnableCursor(Out, false);
   Out->ClearScreen(Out);
-  EXPECT_EQ(Write(u"é─\r\nb\x1B\x9B"), "\x1B[0m\x1B[2J\x1B[?25l\x1B[1;1Hé─\r\nb");
+  EXPECT_EQ(Write(u"é─\r\nb\x1B\x9B"), "\x1B[0;37;40m\x1B[2J\x1B[?25l\x1B[1;1Hé─\r\nb");
 
   Out->SetCursorPosition(Out, 40, 20);
   Out->SetAttribute(Out, EFI_RED);
@@ -40,6 +41,23 @@ TEST_F(Output, TheTerminalGetsUtf8AndNothingThatIsAlreadyInForce) {
   Out->SetAttribute(Out, EFI_YELLOW | EFI_BACKGROUND_BLUE);
   Out->SetCursorPosition(Out, 79, 1);
   EXPECT_EQ(Write(u"de"), "\x1B[2;80Hd\x1B[3;1He");
+  Out->SetAttribute(Out, EFI_LIGHTGRAY | EFI_BACKGROUND_BLACK);
+  EXPECT_EQ(Write(u"f"), "\x1B[0;37;40mf");
+}
+
+// Whoever takes the terminal after boot services gets it in its own colours.
+TEST_F(Output, TheTerminalIsGivenBackInItsOwnColoursAtTheEndOfBootServices) {
+  Out->SetAttribute(Out, EFI_WHITE | EFI_BACKGROUND_BLUE);
+  Out->EnableCursor(Out, false);
+  Write(u"x");
+  UINTN Size = 0;
+  UINTN DescriptorSize = 0;
+  gBS->GetMemoryMap(&Size, nullptr, nullptr, &DescriptorSize, nullptr);
+  std::vector<EFI_MEMORY_DESCRIPTOR> Map(Size / DescriptorSize);
+  UINTN Key = 0;
+  ASSERT_SUCCESS(gBS->GetMemoryMap(&Size, Map.data(), &Key, nullptr, nullptr));
+  ASSERT_SUCCESS(gBS->ExitBootServices(gImageHandle, Key));
+  EXPECT_EQ(TakeSerialOutput(), "\x1B[0m\x1B[?25h");
 }
 
 TEST_F(Output, TheLastCellScrollsOnlyWhenMoreTextFollows) {
