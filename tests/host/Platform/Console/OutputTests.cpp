@@ -105,13 +105,12 @@ TEST_F(Output, ARunningTerminalFollowsEachChangeOfItsPath) {
   constexpr UART_DEVICE_PATH SLOW_LINE{.BaudRate = 300, .DataBits = 7, .Parity = EvenParity, .StopBits = TwoStopBits};
   constexpr UART_FLOW_CONTROL_DEVICE_PATH HANDSHAKE{.FlowControlMap = UART_FLOW_CONTROL_HARDWARE};
   constexpr MESSAGING_VENDOR_DEVICE_PATH VT_UTF8{.Guid = EFI_VT_UTF8_GUID};
-  constexpr FixedDevicePath PORT{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_SERIAL_PORT)};
 
   UninstallProtocols<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(Second.Handle, &Second);
 
-  for (const DevicePathPtr& Path :
-       {DevicePathAppendNodes(PORT.Get(), FAST_LINE, VT_UTF8), DevicePathAppendNodes(PORT.Get(), SLOW_LINE, PC_ANSI),
-        DevicePathAppendNodes(PORT.Get(), SLOW_LINE, HANDSHAKE, PC_ANSI)}) {
+  for (const DevicePathPtr& Path : {DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), FAST_LINE, VT_UTF8),
+                                    DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), SLOW_LINE, PC_ANSI),
+                                    DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), SLOW_LINE, HANDSHAKE, PC_ANSI)}) {
     SetConsole(CON_OUT_VARIABLE, {Path.get()});
     ASSERT_NE(Connect(Path.get()), nullptr);
     ConnectAll();
@@ -127,6 +126,31 @@ TEST_F(Output, ARunningTerminalFollowsEachChangeOfItsPath) {
 
   EXPECT_EQ(Connect(FixedDevicePath{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_SERIAL_PORT, 1), FAST_LINE, PC_ANSI}.Get()),
             nullptr);
+}
+
+TEST_F(Output, EachTerminalTypeGetsTheCharactersItCanShow) {
+  constexpr std::u16string_view TEXT = u"┌─┐│└┘ ►▲▼ ←↑→↓ aé";
+  constexpr std::string_view ASCII = "+-+|++ >^v <^>v a?";
+  const std::pair<EFI_GUID, std::string_view> CASES[] = {
+      {EFI_PC_ANSI_GUID, "┌─┐│└┘ ►▲▼ ←↑→↓ aé"},
+      {EFI_VT_100_GUID, ASCII},
+      {EFI_VT_100_PLUS_GUID, ASCII},
+      {EFI_VT_UTF8_GUID, "┌─┐│└┘ ►▲▼ ←↑→↓ aé"},
+  };
+  UninstallProtocols<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(Second.Handle, &Second);
+  for (const auto& [Type, Expected] : CASES) {
+    const DevicePathPtr Path =
+        DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), FAST_LINE, MESSAGING_VENDOR_DEVICE_PATH{.Guid = Type});
+    SetConsole(CON_OUT_VARIABLE, {Path.get()});
+    ASSERT_NE(Connect(Path.get()), nullptr);
+    ConnectAll();
+    Out->SetCursorPosition(Out, 0, 3);
+    TakeSerialOutput();
+    const EFI_STATUS Status = Out->OutputString(Out, std::u16string{TEXT}.c_str());
+    EXPECT_THAT(TakeSerialOutput(), testing::EndsWith(Expected)) << testing::PrintToString(Type);
+    EXPECT_EQ(Status, Expected == ASCII ? EFI_WARN_UNKNOWN_GLYPH : EFI_SUCCESS);
+    EXPECT_EQ(Out->TestString(Out, u"─►"), EFI_SUCCESS);
+  }
 }
 
 }  // namespace
