@@ -70,9 +70,10 @@ EFI_INPUT_KEY TerminalKeys::KeyAfterEscape() {
   if (Next && (*Next == '[' || *Next == 'O')) {
     return KeyOfSequence();
   }
-  if (const EFI_INPUT_KEY Key = Next && PlusKeys ? KeyOf(BY_CHARACTER, *Next) : EFI_INPUT_KEY{};
-      Key != EFI_INPUT_KEY{}) {
-    return Key;
+  if (Next && PlusKeys) {
+    if (const EFI_INPUT_KEY Key = KeyOf(BY_CHARACTER, *Next); Key != EFI_INPUT_KEY{}) {
+      return Key;
+    }
   }
   PutBack = Next;
   return {SCAN_ESC, CHAR_NULL};
