@@ -16,6 +16,10 @@ def key_at_start(folder):
     return "-monitor", f"pipe:{folder / 'key'}"
 
 
+def _is_highlit(cell):
+    return (cell.fg, cell.bg) == ("white", "black")
+
+
 class Setup:
     """The setup pages of a machine. Keys go to the serial port or, with `keyboard`, to the PS/2 keyboard."""
 
@@ -42,8 +46,8 @@ class Setup:
         """The highlighted row's number and text, without the help beside it; None while there is no such row."""
         for number, text in enumerate(self.machine.rows):
             cells = self.machine.screen.buffer[number]
-            # The menu is drawn on light grey, and its highlight in the terminal's own colours.
-            if cells[78].bg == "white" and any(cells[column].bg == "default" for column in range(MENU_COLUMNS)):
+            # The menu is drawn on light grey, and its highlight in light grey on black.
+            if cells[78].bg == "white" and any(_is_highlit(cells[column]) for column in range(MENU_COLUMNS)):
                 return None if self._is_drawing_at(number) else (number, text[:MENU_COLUMNS].strip())
         return None
 

@@ -163,6 +163,21 @@ def test_saving_on_the_way_out_stores_what_commit_would(boot, drive):
     assert saved["BootNext"].value in [numbers(int(name[4:], 16)) for name in boot_option_names(saved)]
 
 
+def test_a_vt100_terminal_is_sent_ascii_alone_after_it_is_chosen(boot, drive):
+    machine = start(boot, drive)
+    setup = maintenance(machine).choose("Console Options", then="COM Attribute")
+    setup.choose("COM Attribute", then=DISCARD).choose("PciRoot", then=COMMIT)
+    setup.edit_list("Set COM Terminal Type", "down").choose(COMMIT, then="Go Back").choose("Go Back", then=MAIN_PAGE)
+    reset(setup)
+
+    since_reset = len(machine.serial_text)
+    maintenance(machine).choose("Console Options", then="COM Attribute").choose("COM Attribute", then=DISCARD)
+    setup.choose("PciRoot", then="<VT_100>")
+    sent = machine.serial_text[since_reset:]
+    assert max(sent) <= "\x7f", sorted({character for character in sent if character > "\x7f"})
+    assert "+---" in sent
+
+
 def test_discarding_changes_no_variable(boot, drive):
     machine = start(boot, drive)
     add_boot_option(maintenance(machine), "My loader", "kept").choose(COMMIT, then=MAIN_PAGE)

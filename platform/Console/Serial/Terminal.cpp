@@ -1,4 +1,4 @@
-// The terminal on a serial port. Its type is whichever its path names, and changes nothing in what is sent.
+// The terminal on a serial port, of the type that its path names.
 //
 // A flow-control node counts as part of the terminal's path: the port's own path is a prefix of the path with that
 // node, so a request to add it never reaches the port's driver.
@@ -28,6 +28,17 @@ bool NamesTerminal(const EFI_DEVICE_PATH_PROTOCOL* Path) {
   return Terminals == 1;
 }
 
+TerminalType TypeNamedIn(const EFI_DEVICE_PATH_PROTOCOL* Path) {
+  for (const EFI_DEVICE_PATH_PROTOCOL* Node : NodesOf(Path)) {
+    if (const auto* Vendor = NodeAs<MESSAGING_VENDOR_DEVICE_PATH>(Node); Vendor != nullptr) {
+      if (const auto* Found = std::ranges::find(TerminalTypeGuid, Vendor->Guid); Found != TerminalTypeGuid.end()) {
+        return static_cast<TerminalType>(Found - TerminalTypeGuid.begin());
+      }
+    }
+  }
+  return TerminalType::PcAnsi;
+}
+
 class Terminal : public DriverOn<EFI_SERIAL_IO_PROTOCOL> {
  public:
   static bool Supports(EFI_HANDLE /*Controller*/, EFI_SERIAL_IO_PROTOCOL& /*Serial*/, RemainingPath Remaining) {
@@ -50,8 +61,10 @@ class Terminal : public DriverOn<EFI_SERIAL_IO_PROTOCOL> {
     RETURN_IF_ERROR(WithdrawAll());
     const EFI_DEVICE_PATH_PROTOCOL* Nodes = Remaining != nullptr ? Remaining : DEFAULT_TERMINAL.Get();
     ApplyFlowControl(FindNode<UART_FLOW_CONTROL_DEVICE_PATH>(Nodes));
+    const TerminalType Type = TypeNamedIn(Nodes);
+    Screen->SetType(Type);
     // Whoever wants notifications registers them anew with the new child.
-    RETURN_IF_ERROR(Keys.emplace(Parent()).CreateEvents());
+    RETURN_IF_ERROR(Keys.emplace(Parent(), Type).CreateEvents());
     return AddChild<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(Nodes, &*Screen, Keys->Basic(), Keys->Extended());
   }
 

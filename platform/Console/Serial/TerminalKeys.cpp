@@ -29,6 +29,14 @@ constexpr SEQUENCE BY_NUMBER[] = {
     {19, SCAN_F8},       {20, SCAN_F9},    {21, SCAN_F10},   {23, SCAN_F11}, {24, SCAN_F12},
 };
 
+// "ESC 1", from the terminals that have no room for longer sequences
+constexpr SEQUENCE BY_CHARACTER[] = {
+    {'1', SCAN_F1},     {'2', SCAN_F2},      {'3', SCAN_F3},        {'4', SCAN_F4},  {'5', SCAN_F5},
+    {'6', SCAN_F6},     {'7', SCAN_F7},      {'8', SCAN_F8},        {'9', SCAN_F9},  {'0', SCAN_F10},
+    {'!', SCAN_F11},    {'@', SCAN_F12},     {'h', SCAN_HOME},      {'k', SCAN_END}, {'+', SCAN_INSERT},
+    {'-', SCAN_DELETE}, {'?', SCAN_PAGE_UP}, {'/', SCAN_PAGE_DOWN},
+};
+
 EFI_INPUT_KEY KeyOf(std::span<const SEQUENCE> Table, UINTN Mark) {
   const auto Found = std::ranges::find(Table, Mark, &SEQUENCE::Mark);
   return {Found != Table.end() ? Found->ScanCode : SCAN_NULL, CHAR_NULL};
@@ -61,6 +69,11 @@ EFI_INPUT_KEY TerminalKeys::KeyAfterEscape() {
   const std::optional<UINT8> Next = AwaitByte();
   if (Next && (*Next == '[' || *Next == 'O')) {
     return KeyOfSequence();
+  }
+  if (Next && PlusKeys) {
+    if (const EFI_INPUT_KEY Key = KeyOf(BY_CHARACTER, *Next); Key != EFI_INPUT_KEY{}) {
+      return Key;
+    }
   }
   PutBack = Next;
   return {SCAN_ESC, CHAR_NULL};

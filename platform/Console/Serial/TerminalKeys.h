@@ -1,15 +1,16 @@
-// The keys of a present-day terminal: UTF-8 characters and xterm's escape sequences.
+// The keys of a terminal: UTF-8 characters, xterm's escape sequences, and for some types Esc with one character.
 #pragma once
 
 #include <Protocol/SerialIo.h>
 
+#include "Console/Serial/TerminalType.h"
 #include "Console/Text/KeySource.h"
 
 namespace Console {
 
 class TerminalKeys final : public KeySource {
  public:
-  explicit TerminalKeys(EFI_SERIAL_IO_PROTOCOL* Serial) : Serial{Serial} {}
+  TerminalKeys(EFI_SERIAL_IO_PROTOCOL* Serial, TerminalType Type) : Serial{Serial}, PlusKeys{SendsPlusKeys(Type)} {}
 
  private:
   std::optional<EFI_KEY_DATA> Receive() override;
@@ -24,6 +25,7 @@ class TerminalKeys final : public KeySource {
   std::optional<UINT8> AwaitByte();
 
   EFI_SERIAL_IO_PROTOCOL* Serial;
+  bool PlusKeys;
   std::optional<UINT8> PutBack;
   bool AfterReturn = false;
 };

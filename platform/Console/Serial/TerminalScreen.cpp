@@ -3,6 +3,7 @@
 
 #include <Library/PrintLib.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "Console/Text/Utf8.h"
@@ -15,6 +16,38 @@ constexpr UINT8 ANSI_COLOUR[] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr UINTN ANSI_FOREGROUND = 30;
 constexpr UINTN ANSI_BACKGROUND = 40;
 constexpr UINTN ANSI_BRIGHT_FOREGROUND = 90;
+
+constexpr std::pair<CHAR16, CHAR8> ASCII_STAND_INS[] = {
+    {BOXDRAW_HORIZONTAL, '-'},
+    {u'━', '-'},
+    {u'═', '='},
+    {BOXDRAW_VERTICAL, '|'},
+    {u'┃', '|'},
+    {u'║', '|'},
+    {GEOMETRICSHAPE_UP_TRIANGLE, '^'},
+    {GEOMETRICSHAPE_RIGHT_TRIANGLE, '>'},
+    {GEOMETRICSHAPE_DOWN_TRIANGLE, 'v'},
+    {u'◄', '<'},
+    {ARROW_LEFT, '<'},
+    {ARROW_UP, '^'},
+    {ARROW_RIGHT, '>'},
+    {ARROW_DOWN, 'v'},
+};
+
+// Lines are drawn with '-' and '|', and every corner or junction of lines is a '+'.
+std::optional<CHAR8> AsciiOf(CHAR16 Character) {
+  if (Character < 0x80) {
+    return static_cast<CHAR8>(Character);
+  }
+  if (const auto* Found = std::ranges::find(ASCII_STAND_INS, Character, &std::pair<CHAR16, CHAR8>::first);
+      Found != std::end(ASCII_STAND_INS)) {
+    return Found->second;
+  }
+  if (Character >= u'─' && Character <= u'╿') {
+    return '+';
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -35,21 +68,38 @@ void TerminalScreen::EndUpdate() {
 
 void TerminalScreen::Release() {
   if (InUse) {
-    SendColours(DEFAULT_ATTRIBUTE);
+    SendEscape("0m");
+    Colours.reset();
     SendPosition();
     SendCursor(true);
     Flush();
   }
 }
 
+bool TerminalScreen::HasGlyph(CHAR16 Character) const {
+  return !AsciiOnly || AsciiOf(Character).has_value();
+}
+
 bool TerminalScreen::Draw(CHAR16 Character, INT32 Cells) {
   SendColours(Mode->Attribute);
   SendPosition();
-  Send(ToUtf8(Character).View());
+  const bool Known = SendCharacter(Character);
   BlankIn.reset();
   // The terminal has its own idea of how wide a wide character is.
   Position = Cells == 1 ? std::optional{POSITION{Mode->CursorColumn + 1, Mode->CursorRow}} : std::nullopt;
-  return true;
+  return Known;
+}
+
+// A terminal that shows only ASCII gets a stand-in, or a question mark where there is none.
+bool TerminalScreen::SendCharacter(CHAR16 Character) {
+  if (!AsciiOnly) {
+    Send(ToUtf8(Character).View());
+    return true;
+  }
+  const std::optional<CHAR8> Ascii = AsciiOf(Character);
+  const CHAR8 Shown = Ascii.value_or('?');
+  Send({&Shown, 1});
+  return Ascii.has_value();
 }
 
 void TerminalScreen::Erase() {
@@ -79,14 +129,10 @@ void TerminalScreen::LineFed() {
   }
 }
 
-// The default attribute is shown in the terminal's own colours.
+// Even the default attribute is sent as colours, since the terminal's own may be dark on light.
 void TerminalScreen::SendColours(INT32 Attribute) {
   Attribute &= ~EFI_WIDE_ATTRIBUTE;
   if (std::exchange(Colours, Attribute) == Attribute) {
-    return;
-  }
-  if (Attribute == DEFAULT_ATTRIBUTE) {
-    SendEscape("0m");
     return;
   }
   const UINTN Foreground = ForegroundOf(Attribute);

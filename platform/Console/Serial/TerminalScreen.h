@@ -1,4 +1,4 @@
-// A text screen on a present-day terminal, written in UTF-8 and ANSI escapes.
+// A text screen on a terminal, written in ANSI escapes and, where the terminal takes it, UTF-8.
 #pragma once
 
 #include <Protocol/SerialIo.h>
@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Console/Serial/TerminalType.h"
 #include "Console/Text/TextScreen.h"
 
 namespace Console {
@@ -14,6 +15,8 @@ namespace Console {
 class TerminalScreen final : public TextScreen {
  public:
   explicit TerminalScreen(EFI_SERIAL_IO_PROTOCOL* Serial) : Serial{Serial} {}
+
+  void SetType(TerminalType Type) { AsciiOnly = ShowsOnlyAscii(Type); }
 
   // Gives the terminal its own colours and its cursor back, for whoever uses it next.
   void Release();
@@ -28,11 +31,13 @@ class TerminalScreen final : public TextScreen {
 
   void BeginUpdate() override;
   void EndUpdate() override;
+  [[nodiscard]] bool HasGlyph(CHAR16 Character) const override;
   bool Draw(CHAR16 Character, INT32 Cells) override;
   void Erase() override;
   void ScrollUp() override;
   void LineFed() override;
 
+  bool SendCharacter(CHAR16 Character);
   void SendColours(INT32 Attribute);
   void SendPosition();
   void SendCursor(bool Visible);
@@ -41,6 +46,7 @@ class TerminalScreen final : public TextScreen {
   void Flush();
 
   EFI_SERIAL_IO_PROTOCOL* Serial;
+  bool AsciiOnly = false;
   std::array<CHAR8, 128> Pending{};
   UINTN PendingCount = 0;
 

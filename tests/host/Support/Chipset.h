@@ -20,6 +20,7 @@ inline constexpr PCI_DEVICE_PATH ISA_BRIDGE = PciNode(1, 0);
 inline constexpr UART_DEVICE_PATH FAST_LINE{.BaudRate = 115'200, .DataBits = 8, .Parity = 1, .StopBits = 1};
 inline constexpr MESSAGING_VENDOR_DEVICE_PATH PC_ANSI{.Guid = EFI_PC_ANSI_GUID};
 inline constexpr FixedDevicePath KEYBOARD_PATH{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_KEYBOARD)};
+inline constexpr FixedDevicePath TERMINAL_PORT_PATH{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_SERIAL_PORT)};
 inline constexpr FixedDevicePath TERMINAL_PATH{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_SERIAL_PORT), FAST_LINE,
                                                PC_ANSI};
 

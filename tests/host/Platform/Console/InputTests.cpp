@@ -31,6 +31,33 @@ TEST_F(Input, TerminalBytesBecomeKeys) {
   }
 }
 
+// A terminal of the types with a plus sends Esc and a character for the keys that a VT100 lacks. (Octal escapes end
+// after three digits, where a hexadecimal one would take the digit that follows.)
+TEST_F(Input, EachTerminalTypeHasItsOwnKeys) {
+  constexpr std::string_view PLUS_KEYS = "\0331\0330\033!\033@\033h\033k\033+\033-\033?\033/";
+  const Keys Plus{ScanKey(SCAN_F1),   KEY_F10,           ScanKey(SCAN_F11),    ScanKey(SCAN_F12),
+                  ScanKey(SCAN_HOME), ScanKey(SCAN_END), ScanKey(SCAN_INSERT), ScanKey(SCAN_DELETE),
+                  KEY_PAGE_UP,        KEY_PAGE_DOWN};
+  const Keys Apart{KEY_ESC, CharKey(u'1'), KEY_ESC, CharKey(u'h')};
+  const std::tuple<EFI_GUID, std::string_view, Keys> CASES[] = {
+      {EFI_VT_100_PLUS_GUID, PLUS_KEYS, Plus},
+      {EFI_VT_UTF8_GUID, PLUS_KEYS, Plus},
+      {EFI_VT_100_PLUS_GUID, "\033OP\033[A\033\033x", {ScanKey(SCAN_F1), KEY_UP, KEY_ESC, KEY_ESC, CharKey(u'x')}},
+      {EFI_VT_100_GUID, "\0331\033h", Apart},
+      {EFI_PC_ANSI_GUID, "\0331\033h", Apart},
+      {EFI_VT_100_GUID, "\033OP\033[B", {ScanKey(SCAN_F1), KEY_DOWN}},
+  };
+  for (const auto& [Type, Typed, Expected] : CASES) {
+    const DevicePathPtr Path =
+        DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), FAST_LINE, MESSAGING_VENDOR_DEVICE_PATH{.Guid = Type});
+    SetConsole(CON_IN_VARIABLE, {Path.get()});
+    ASSERT_NE(Connect(Path.get()), nullptr);
+    ConnectAll();
+    TypeOnSerial(Typed);
+    EXPECT_EQ(ReadKeys(), Expected) << testing::PrintToString(Type) << testing::PrintToString(Typed);
+  }
+}
+
 TEST_F(Input, KeyboardCodesBecomeKeys) {
   const std::pair<std::deque<UINT8>, Keys> CASES[] = {
       {{0x1C, 0xF0, 0x1C, 0x59, 0x1C, 0x16, 0xF0, 0x59, 0x16},

@@ -26,11 +26,12 @@ class Output : public ChipsetTest {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Out = gST->ConOut;
 };
 
+// The terminal's own colours may be anything, so even the default attribute is sent as colours.
 TEST_F(Output, TheTerminalGetsUtf8AndNothingThatIsAlreadyInForce) {
   EXPECT_EQ(TakeSerialOutput(), "");
   Out->EnableCursor(Out, false);
   Out->ClearScreen(Out);
-  EXPECT_EQ(Write(u"é─\r\nb\x1B\x9B"), "\x1B[0m\x1B[2J\x1B[?25l\x1B[1;1Hé─\r\nb");
+  EXPECT_EQ(Write(u"é─\r\nb\x1B\x9B"), "\x1B[0;37;40m\x1B[2J\x1B[?25l\x1B[1;1Hé─\r\nb");
 
   Out->SetCursorPosition(Out, 40, 20);
   Out->SetAttribute(Out, EFI_RED);
@@ -40,6 +41,23 @@ TEST_F(Output, TheTerminalGetsUtf8AndNothingThatIsAlreadyInForce) {
   Out->SetAttribute(Out, EFI_YELLOW | EFI_BACKGROUND_BLUE);
   Out->SetCursorPosition(Out, 79, 1);
   EXPECT_EQ(Write(u"de"), "\x1B[2;80Hd\x1B[3;1He");
+  Out->SetAttribute(Out, EFI_LIGHTGRAY | EFI_BACKGROUND_BLACK);
+  EXPECT_EQ(Write(u"f"), "\x1B[0;37;40mf");
+}
+
+// Whoever takes the terminal after boot services gets it in its own colours.
+TEST_F(Output, TheTerminalIsGivenBackInItsOwnColoursAtTheEndOfBootServices) {
+  Out->SetAttribute(Out, EFI_WHITE | EFI_BACKGROUND_BLUE);
+  Out->EnableCursor(Out, false);
+  Write(u"x");
+  UINTN Size = 0;
+  UINTN DescriptorSize = 0;
+  gBS->GetMemoryMap(&Size, nullptr, nullptr, &DescriptorSize, nullptr);
+  std::vector<EFI_MEMORY_DESCRIPTOR> Map(Size / DescriptorSize);
+  UINTN Key = 0;
+  ASSERT_SUCCESS(gBS->GetMemoryMap(&Size, Map.data(), &Key, nullptr, nullptr));
+  ASSERT_SUCCESS(gBS->ExitBootServices(gImageHandle, Key));
+  EXPECT_EQ(TakeSerialOutput(), "\x1B[0m\x1B[?25h");
 }
 
 TEST_F(Output, TheLastCellScrollsOnlyWhenMoreTextFollows) {
@@ -87,13 +105,12 @@ TEST_F(Output, ARunningTerminalFollowsEachChangeOfItsPath) {
   constexpr UART_DEVICE_PATH SLOW_LINE{.BaudRate = 300, .DataBits = 7, .Parity = EvenParity, .StopBits = TwoStopBits};
   constexpr UART_FLOW_CONTROL_DEVICE_PATH HANDSHAKE{.FlowControlMap = UART_FLOW_CONTROL_HARDWARE};
   constexpr MESSAGING_VENDOR_DEVICE_PATH VT_UTF8{.Guid = EFI_VT_UTF8_GUID};
-  constexpr FixedDevicePath PORT{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_SERIAL_PORT)};
 
   UninstallProtocols<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(Second.Handle, &Second);
 
-  for (const DevicePathPtr& Path :
-       {DevicePathAppendNodes(PORT.Get(), FAST_LINE, VT_UTF8), DevicePathAppendNodes(PORT.Get(), SLOW_LINE, PC_ANSI),
-        DevicePathAppendNodes(PORT.Get(), SLOW_LINE, HANDSHAKE, PC_ANSI)}) {
+  for (const DevicePathPtr& Path : {DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), FAST_LINE, VT_UTF8),
+                                    DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), SLOW_LINE, PC_ANSI),
+                                    DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), SLOW_LINE, HANDSHAKE, PC_ANSI)}) {
     SetConsole(CON_OUT_VARIABLE, {Path.get()});
     ASSERT_NE(Connect(Path.get()), nullptr);
     ConnectAll();
@@ -109,6 +126,31 @@ TEST_F(Output, ARunningTerminalFollowsEachChangeOfItsPath) {
 
   EXPECT_EQ(Connect(FixedDevicePath{PCI_ROOT_NODE, ISA_BRIDGE, AcpiNode(PNP_SERIAL_PORT, 1), FAST_LINE, PC_ANSI}.Get()),
             nullptr);
+}
+
+TEST_F(Output, EachTerminalTypeGetsTheCharactersItCanShow) {
+  constexpr std::u16string_view TEXT = u"┌─┐│└┘ ►▲▼ ←↑→↓ aé";
+  constexpr std::string_view ASCII = "+-+|++ >^v <^>v a?";
+  const std::pair<EFI_GUID, std::string_view> CASES[] = {
+      {EFI_PC_ANSI_GUID, "┌─┐│└┘ ►▲▼ ←↑→↓ aé"},
+      {EFI_VT_100_GUID, ASCII},
+      {EFI_VT_100_PLUS_GUID, ASCII},
+      {EFI_VT_UTF8_GUID, "┌─┐│└┘ ►▲▼ ←↑→↓ aé"},
+  };
+  UninstallProtocols<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(Second.Handle, &Second);
+  for (const auto& [Type, Expected] : CASES) {
+    const DevicePathPtr Path =
+        DevicePathAppendNodes(TERMINAL_PORT_PATH.Get(), FAST_LINE, MESSAGING_VENDOR_DEVICE_PATH{.Guid = Type});
+    SetConsole(CON_OUT_VARIABLE, {Path.get()});
+    ASSERT_NE(Connect(Path.get()), nullptr);
+    ConnectAll();
+    Out->SetCursorPosition(Out, 0, 3);
+    TakeSerialOutput();
+    const EFI_STATUS Status = Out->OutputString(Out, std::u16string{TEXT}.c_str());
+    EXPECT_THAT(TakeSerialOutput(), testing::EndsWith(Expected)) << testing::PrintToString(Type);
+    EXPECT_EQ(Status, Expected == ASCII ? EFI_WARN_UNKNOWN_GLYPH : EFI_SUCCESS);
+    EXPECT_EQ(Out->TestString(Out, u"─►"), EFI_SUCCESS);
+  }
 }
 
 }  // namespace
