@@ -69,10 +69,28 @@ EFI_STATUS DiskCache::Write(UINT64 Offset, Bytes Data) {
   return EFI_SUCCESS;
 }
 
+// Under QEMU each request costs a round trip to its block layer, and a file that is emptied and filled again mostly
+// gets back the bytes that it had.
 EFI_STATUS DiskCache::Commit() {
-  const UINTN Start = std::exchange(DirtyStart, MAX_UINTN);
+  UINTN Start = std::exchange(DirtyStart, MAX_UINTN);
   const UINTN End = std::exchange(DirtyEnd, 0);
-  return Start < End ? WriteBlocks(WindowStart + Start, {&Window[Start], End - Start}) : EFI_SUCCESS;
+  while (Start < End) {
+    for (; Start < End && IsStored(Start); Start += BlockSize) {
+    }
+    UINTN Changed = Start;
+    for (; Changed < End && !IsStored(Changed); Changed += BlockSize) {
+    }
+    if (Changed > Start) {
+      RETURN_IF_ERROR(WriteBlocks(WindowStart + Start, {&Window[Start], Changed - Start}));
+      CopyMem(&Stored()[Start], &Window[Start], Changed - Start);
+    }
+    Start = Changed;
+  }
+  return EFI_SUCCESS;
+}
+
+bool DiskCache::IsStored(UINTN Start) const {
+  return DiffMem(&Window[Start], &Stored()[Start], BlockSize) == 0;
 }
 
 EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
@@ -81,7 +99,7 @@ EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
   }
   RETURN_IF_ERROR(Commit());
   if (!Window) {
-    Window.reset(static_cast<UINT8*>(PoolAllocate(WindowSize)));
+    Window.reset(static_cast<UINT8*>(PoolAllocate(2 * WindowSize)));
   }
   if (!Window) {
     return EFI_OUT_OF_RESOURCES;
@@ -90,6 +108,7 @@ EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
   WindowLength = 0;
   const UINTN Length = std::min(WindowSize, MediumSize - WindowStart);
   RETURN_IF_ERROR(Device.ReadBlocks(&Device, MediaId, WindowStart / BlockSize, Length, Window.get()));
+  CopyMem(Stored(), Window.get(), Length);
   WindowLength = Length;
   return EFI_SUCCESS;
 }

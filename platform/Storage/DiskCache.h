@@ -17,8 +17,8 @@ inline UINT64 SizeOfMedium(const EFI_BLOCK_IO_MEDIA& Media) {
 }
 
 // Transfers of a window's size or more go straight between the device and the caller's buffer. Smaller writes stay in
-// the window until Commit, or until the window moves on. A range outside the medium gives EFI_VOLUME_CORRUPTED, since
-// every offset comes from a table on the disk.
+// the window until Commit, or until the window moves on, and then only the blocks that differ from what the device holds
+// are sent. A range outside the medium gives EFI_VOLUME_CORRUPTED, since every offset comes from a table on the disk.
 class DiskCache {
  public:
   DiskCache(EFI_BLOCK_IO_PROTOCOL& Device, UINTN WindowSize);
@@ -42,6 +42,8 @@ class DiskCache {
   EFI_STATUS MoveTo(UINT64 Offset);
   UINTN DirectLength(UINT64 Offset, UINTN Length) const;
   EFI_STATUS WriteBlocks(UINT64 Offset, Bytes Data);
+  bool IsStored(UINTN Start) const;
+  UINT8* Stored() const { return &Window[WindowSize]; }
 
   EFI_BLOCK_IO_PROTOCOL& Device;
   const UINT32 MediaId;
@@ -53,7 +55,7 @@ class DiskCache {
   UINTN Writes = 0;
   bool Failed = false;
 
-  PoolPtr<UINT8[]> Window;
+  PoolPtr<UINT8[]> Window;  // Twice the window's size: the bytes as they are meant to be, then as the device has them.
   UINT64 WindowStart = 0;
   UINTN WindowLength = 0;
   UINTN DirtyStart = MAX_UINTN;

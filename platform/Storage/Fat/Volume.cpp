@@ -39,6 +39,7 @@ EFI_STATUS Volume::PermitChanges() {
 }
 
 EFI_STATUS Volume::Flush() {
+  RETURN_IF_ERROR(Table.Commit());
   RETURN_IF_ERROR(UpdateSummary());
   const UINTN Writes = Table.WriteCount() + Disk.WriteCount();
   if (Writes != FlushedWrites) {

@@ -133,6 +133,30 @@ TEST_P(EachFat, WritesWhatTheToolsReadBack) {
   EXPECT_THAT(*Disk.Image.Run("mdir -i $IMG"), testing::HasSubstr("2024-02-28  13:45  Thirteen.char\n"));
 }
 
+// As a save of the variables does: the file is emptied and filled again, mostly with what it held.
+TEST_P(EachFat, RefillingAFileSendsTheDiskOnlyWhatChanged) {
+  const RamDisk Disk{DiskImage::Fat({{"SAVED", Pattern(3000)}, {"kept.bin", Pattern(5000, 2)}}, GetParam())};
+  Disk.Connect();
+  EFI_HANDLE Volume = Disk.FileSystem();
+  for (const std::string& Contents : {Pattern(3000), Pattern(3000), Pattern(3000, 5), Pattern(9000, 6), Pattern(100)}) {
+    SCOPED_TRACE(Contents.size());
+    const UINTN Before = Disk.Writes;
+    const bool Same = Disk.Image.ReadFile("SAVED") == Contents;
+    {
+      const FilePtr File = Open(Volume, u"SAVED", MODE_WRITE);
+      ASSERT_SUCCESS(Resize(File, 0));
+      ASSERT_SUCCESS(WriteAt(File, 0, Contents));
+    }
+    if (Same) {
+      EXPECT_LE(Disk.Writes - Before, 2U) << "the directory entry, emptied and filled";
+    }
+    EXPECT_EQ(Disk.UnflushedWrites, 0U);
+    EXPECT_EQ(Disk.Image.Faults(), "");
+    EXPECT_TRUE(Disk.Image.ReadFile("SAVED") == Contents);
+    EXPECT_TRUE(Disk.Image.ReadFile("kept.bin") == Pattern(5000, 2));
+  }
+}
+
 TEST_P(EachFat, AFullVolumeRefusesWholeChangesAndStaysSound) {
   const RamDisk Disk{DiskImage::Fat({}, GetParam())};
   Disk.Connect();
