@@ -17,8 +17,8 @@ inline UINT64 SizeOfMedium(const EFI_BLOCK_IO_MEDIA& Media) {
 }
 
 // Transfers of a window's size or more go straight between the device and the caller's buffer. Smaller writes stay in
-// the window until Commit, or until the window moves on, and then only the blocks that differ from what the device holds
-// are sent. A range outside the medium gives EFI_VOLUME_CORRUPTED, since every offset comes from a table on the disk.
+// the window until Commit, or until the window moves on; then only the blocks that differ from the device's are sent.
+// A range outside the medium gives EFI_VOLUME_CORRUPTED, since every offset comes from a table on the disk.
 class DiskCache {
  public:
   DiskCache(EFI_BLOCK_IO_PROTOCOL& Device, UINTN WindowSize);
