@@ -72,8 +72,21 @@ EFI_STATUS DiskCache::Write(UINT64 Offset, Bytes Data) {
 // Under QEMU each request costs a round trip to its block layer, and a file that is emptied and filled again mostly
 // gets back the bytes that it had.
 EFI_STATUS DiskCache::Commit() {
-  UINTN Start = std::exchange(DirtyStart, MAX_UINTN);
-  const UINTN End = std::exchange(DirtyEnd, 0);
+  const UINTN Start = std::exchange(DirtyStart, MAX_UINTN);
+  return WriteChanged(Start, std::exchange(DirtyEnd, 0));
+}
+
+EFI_STATUS DiskCache::Commit(UINT64 Offset, UINT64 Length) {
+  const UINT64 WindowEnd = WindowStart + WindowLength;
+  if (Offset >= WindowEnd || Offset + Length <= WindowStart) {
+    return EFI_SUCCESS;
+  }
+  const UINTN Start = AlignDown(std::max(Offset, WindowStart) - WindowStart, BlockSize);
+  const UINTN End = AlignUp(std::min(Offset + Length, WindowEnd) - WindowStart, BlockSize);
+  return WriteChanged(std::max(Start, DirtyStart), std::min(End, DirtyEnd));
+}
+
+EFI_STATUS DiskCache::WriteChanged(UINTN Start, UINTN End) {
   while (Start < End) {
     for (; Start < End && IsStored(Start); Start += BlockSize) {
     }
@@ -81,6 +94,9 @@ EFI_STATUS DiskCache::Commit() {
     for (; Changed < End && !IsStored(Changed); Changed += BlockSize) {
     }
     if (Changed > Start) {
+      if (Before != nullptr) {
+        RETURN_IF_ERROR(Before->Commit());
+      }
       RETURN_IF_ERROR(WriteBlocks(WindowStart + Start, {&Window[Start], Changed - Start}));
       CopyMem(&Stored()[Start], &Window[Start], Changed - Start);
     }

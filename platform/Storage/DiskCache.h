@@ -32,6 +32,11 @@ class DiskCache {
   EFI_STATUS Read(UINT64 Offset, MutableBytes Buffer);
   EFI_STATUS Write(UINT64 Offset, Bytes Data);
   EFI_STATUS Commit();
+  // Only what lies in the range: the rest waits for a later commit.
+  EFI_STATUS Commit(UINT64 Offset, UINT64 Length);
+
+  // Before this cache sends anything, Earlier sends what it holds.
+  void WritesAfter(DiskCache& Earlier) { Before = &Earlier; }
 
   UINTN WriteCount() const { return Writes; }
 
@@ -42,6 +47,7 @@ class DiskCache {
   EFI_STATUS MoveTo(UINT64 Offset);
   UINTN DirectLength(UINT64 Offset, UINTN Length) const;
   EFI_STATUS WriteBlocks(UINT64 Offset, Bytes Data);
+  EFI_STATUS WriteChanged(UINTN Start, UINTN End);
   bool IsStored(UINTN Start) const;
   UINT8* Stored() const { return &Window[WindowSize]; }
 
@@ -54,6 +60,7 @@ class DiskCache {
   UINT64 CopyStride = 0;
   UINTN Writes = 0;
   bool Failed = false;
+  DiskCache* Before = nullptr;
 
   PoolPtr<UINT8[]> Window;  // Twice the window's size: the bytes as they are meant to be, then as the device has them.
   UINT64 WindowStart = 0;

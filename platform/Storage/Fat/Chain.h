@@ -30,9 +30,11 @@ class Chain {
   UINT32 FirstCluster() const { return Parts.empty() ? NO_CLUSTER : Parts[0].First; }
   UINT64 Capacity() const;
 
-  // The range lies within the capacity. What is written is on the disk when the routine returns.
+  // The range lies within the capacity. What is written is on the disk when the routine returns, unless it may wait
+  // for the next change of the table, for the window to move on, or for a flush.
+  enum class Timing { Now, Later };
   EFI_STATUS Read(UINT64 Position, MutableBytes Buffer) const;
-  EFI_STATUS Write(UINT64 Position, Bytes Data) const;
+  EFI_STATUS Write(UINT64 Position, Bytes Data, Timing When = Timing::Now) const;
   EFI_STATUS Clear(UINT64 Position, UINT64 Length) const;
 
   // A directory's new clusters are cleared before they become part of it.

@@ -32,6 +32,7 @@ class AllocationTable {
 
   EFI_STATUS CountFree(UINT32& Count);
   EFI_STATUS Commit() { return Cache.Commit(); }
+  void WritesAfter(Storage::DiskCache& Earlier) { Cache.WritesAfter(Earlier); }
 
   // By how much the number of free clusters has changed since the last call.
   INT64 TakeFreeChange() { return std::exchange(FreeChange, 0); }

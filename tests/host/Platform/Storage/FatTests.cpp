@@ -147,13 +147,40 @@ TEST_P(EachFat, RefillingAFileSendsTheDiskOnlyWhatChanged) {
       ASSERT_SUCCESS(Resize(File, 0));
       ASSERT_SUCCESS(WriteAt(File, 0, Contents));
     }
+    // The emptied entry waits in the cache while the file's first cluster shares its window, as on FAT32 here. Then
+    // at most the entry's new time remains to be written.
     if (Same) {
-      EXPECT_LE(Disk.Writes - Before, 2U) << "the directory entry, emptied and filled";
+      EXPECT_LE(Disk.Writes - Before, GetParam() == 32 ? 1U : 2U);
     }
     EXPECT_EQ(Disk.UnflushedWrites, 0U);
     EXPECT_EQ(Disk.Image.Faults(), "");
     EXPECT_TRUE(Disk.Image.ReadFile("SAVED") == Contents);
     EXPECT_TRUE(Disk.Image.ReadFile("kept.bin") == Pattern(5000, 2));
+  }
+}
+
+TEST_P(EachFat, APowerCutAtAnyBlockOfARefillHarmsNoOtherFile) {
+  const DiskImage Original = DiskImage::Fat({{"SAVED", Pattern(9000)}, {"kept.bin", Pattern(5000, 2)}}, GetParam());
+  for (const UINTN Size : {100, 9000, 20'000}) {
+    EFI_STATUS Status = EFI_DEVICE_ERROR;
+    for (UINTN Blocks = 0; EFI_ERROR(Status); ++Blocks) {
+      SCOPED_TRACE(testing::Message() << Size << " bytes, " << Blocks << " blocks");
+      RamDisk Disk{Original.Copy()};
+      Disk.BlocksUntilPowerCut = Blocks;
+      Disk.Connect();
+      {
+        const FilePtr File = Open(Disk.FileSystem(), u"SAVED", MODE_WRITE);
+        Status = Resize(File, 0);
+        Status = EFI_ERROR(Status) ? Status : WriteAt(File, 0, Pattern(Size, 3));
+        Status = EFI_ERROR(Status) ? Status : File->Flush(File.get());
+      }
+      Disk.Disconnect();
+      Disk.BlocksUntilPowerCut = MAX_UINTN;
+      Disk.Connect();
+      EXPECT_SUCCESS(WriteFile(Disk.FileSystem(), u"SAVED", "again"));
+      EXPECT_TRUE(Disk.Image.ReadFile("kept.bin") == Pattern(5000, 2));
+      ASSERT_LT(Blocks, 100U);
+    }
   }
 }
 
