@@ -131,8 +131,16 @@ EFI_STATUS UninstallAll(EFI_HANDLE Handle, std::span<const PAIR> Pairs) {
 
 }  // namespace
 
+// The core's busiest walk: connecting all controllers makes thousands of look-ups. So it steps from record to record,
+// and leaves out the check of the whole ring with which a range begins.
 INTERFACE* HANDLE::Find(const EFI_GUID& Protocol) const {
-  return Interfaces().Find([&](const INTERFACE& Interface) { return Interface.Protocol == Protocol; });
+  const RecordsOf<INTERFACE> All = Interfaces();
+  for (INTERFACE* Interface = All.First(); Interface != nullptr; Interface = All.After(*Interface)) {
+    if (Interface->Protocol == Protocol) {
+      return Interface;
+    }
+  }
+  return nullptr;
 }
 
 RecordsOf<HANDLE> Handles() {

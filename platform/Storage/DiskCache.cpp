@@ -69,10 +69,44 @@ EFI_STATUS DiskCache::Write(UINT64 Offset, Bytes Data) {
   return EFI_SUCCESS;
 }
 
+// Under QEMU each request costs a round trip to its block layer, and a file that is emptied and filled again mostly
+// gets back the bytes that it had.
 EFI_STATUS DiskCache::Commit() {
   const UINTN Start = std::exchange(DirtyStart, MAX_UINTN);
-  const UINTN End = std::exchange(DirtyEnd, 0);
-  return Start < End ? WriteBlocks(WindowStart + Start, {&Window[Start], End - Start}) : EFI_SUCCESS;
+  return WriteChanged(Start, std::exchange(DirtyEnd, 0));
+}
+
+EFI_STATUS DiskCache::Commit(UINT64 Offset, UINT64 Length) {
+  const UINT64 WindowEnd = WindowStart + WindowLength;
+  if (Offset >= WindowEnd || Offset + Length <= WindowStart) {
+    return EFI_SUCCESS;
+  }
+  const UINTN Start = AlignDown(std::max(Offset, WindowStart) - WindowStart, BlockSize);
+  const UINTN End = AlignUp(std::min(Offset + Length, WindowEnd) - WindowStart, BlockSize);
+  return WriteChanged(std::max(Start, DirtyStart), std::min(End, DirtyEnd));
+}
+
+EFI_STATUS DiskCache::WriteChanged(UINTN Start, UINTN End) {
+  while (Start < End) {
+    for (; Start < End && IsStored(Start); Start += BlockSize) {
+    }
+    UINTN Changed = Start;
+    for (; Changed < End && !IsStored(Changed); Changed += BlockSize) {
+    }
+    if (Changed > Start) {
+      if (Before != nullptr) {
+        RETURN_IF_ERROR(Before->Commit());
+      }
+      RETURN_IF_ERROR(WriteBlocks(WindowStart + Start, {&Window[Start], Changed - Start}));
+      CopyMem(&Stored()[Start], &Window[Start], Changed - Start);
+    }
+    Start = Changed;
+  }
+  return EFI_SUCCESS;
+}
+
+bool DiskCache::IsStored(UINTN Start) const {
+  return DiffMem(&Window[Start], &Stored()[Start], BlockSize) == 0;
 }
 
 EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
@@ -81,7 +115,7 @@ EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
   }
   RETURN_IF_ERROR(Commit());
   if (!Window) {
-    Window.reset(static_cast<UINT8*>(PoolAllocate(WindowSize)));
+    Window.reset(static_cast<UINT8*>(PoolAllocate(2 * WindowSize)));
   }
   if (!Window) {
     return EFI_OUT_OF_RESOURCES;
@@ -90,6 +124,7 @@ EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {
   WindowLength = 0;
   const UINTN Length = std::min(WindowSize, MediumSize - WindowStart);
   RETURN_IF_ERROR(Device.ReadBlocks(&Device, MediaId, WindowStart / BlockSize, Length, Window.get()));
+  CopyMem(Stored(), Window.get(), Length);
   WindowLength = Length;
   return EFI_SUCCESS;
 }

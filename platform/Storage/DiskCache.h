@@ -17,8 +17,8 @@ inline UINT64 SizeOfMedium(const EFI_BLOCK_IO_MEDIA& Media) {
 }
 
 // Transfers of a window's size or more go straight between the device and the caller's buffer. Smaller writes stay in
-// the window until Commit, or until the window moves on. A range outside the medium gives EFI_VOLUME_CORRUPTED, since
-// every offset comes from a table on the disk.
+// the window until Commit, or until the window moves on; then only the blocks that differ from the device's are sent.
+// A range outside the medium gives EFI_VOLUME_CORRUPTED, since every offset comes from a table on the disk.
 class DiskCache {
  public:
   DiskCache(EFI_BLOCK_IO_PROTOCOL& Device, UINTN WindowSize);
@@ -32,6 +32,11 @@ class DiskCache {
   EFI_STATUS Read(UINT64 Offset, MutableBytes Buffer);
   EFI_STATUS Write(UINT64 Offset, Bytes Data);
   EFI_STATUS Commit();
+  // Only what lies in the range: the rest waits for a later commit.
+  EFI_STATUS Commit(UINT64 Offset, UINT64 Length);
+
+  // Before this cache sends anything, Earlier sends what it holds.
+  void WritesAfter(DiskCache& Earlier) { Before = &Earlier; }
 
   UINTN WriteCount() const { return Writes; }
 
@@ -42,6 +47,9 @@ class DiskCache {
   EFI_STATUS MoveTo(UINT64 Offset);
   UINTN DirectLength(UINT64 Offset, UINTN Length) const;
   EFI_STATUS WriteBlocks(UINT64 Offset, Bytes Data);
+  EFI_STATUS WriteChanged(UINTN Start, UINTN End);
+  bool IsStored(UINTN Start) const;
+  UINT8* Stored() const { return &Window[WindowSize]; }
 
   EFI_BLOCK_IO_PROTOCOL& Device;
   const UINT32 MediaId;
@@ -52,8 +60,9 @@ class DiskCache {
   UINT64 CopyStride = 0;
   UINTN Writes = 0;
   bool Failed = false;
+  DiskCache* Before = nullptr;
 
-  PoolPtr<UINT8[]> Window;
+  PoolPtr<UINT8[]> Window;  // Twice the window's size: the bytes as they are meant to be, then as the device has them.
   UINT64 WindowStart = 0;
   UINTN WindowLength = 0;
   UINTN DirtyStart = MAX_UINTN;

@@ -63,13 +63,16 @@ EFI_STATUS Chain::Read(UINT64 Position, MutableBytes Buffer) const {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS Chain::Write(UINT64 Position, Bytes Data) const {
+EFI_STATUS Chain::Write(UINT64 Position, Bytes Data, Timing When) const {
   for (UINTN Done = 0; Done < Data.size();) {
     const EXTENT Extent = Locate(Position + Done, Data.size() - Done);
     RETURN_IF_ERROR(Home->Disk.Write(Extent.Offset, Data.subspan(Done, Extent.Length)));
+    if (When == Timing::Now) {
+      RETURN_IF_ERROR(Home->Disk.Commit(Extent.Offset, Extent.Length));
+    }
     Done += Extent.Length;
   }
-  return Home->Disk.Commit();
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS Chain::Clear(UINT64 Position, UINT64 Length) const {

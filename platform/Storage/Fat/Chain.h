@@ -30,9 +30,11 @@ class Chain {
   UINT32 FirstCluster() const { return Parts.empty() ? NO_CLUSTER : Parts[0].First; }
   UINT64 Capacity() const;
 
-  // The range lies within the capacity. What is written is on the disk when the routine returns.
+  // The range lies within the capacity. What is written Now is on the disk when the routine returns; what is written
+  // Later goes with the next change of the table, when the cache's window moves on, or at the next flush.
+  enum class Timing { Now, Later };
   EFI_STATUS Read(UINT64 Position, MutableBytes Buffer) const;
-  EFI_STATUS Write(UINT64 Position, Bytes Data) const;
+  EFI_STATUS Write(UINT64 Position, Bytes Data, Timing When = Timing::Now) const;
   EFI_STATUS Clear(UINT64 Position, UINT64 Length) const;
 
   // A directory's new clusters are cleared before they become part of it.

@@ -189,8 +189,8 @@ EFI_STATUS AddEntry(Chain& Directory, NameView Name, ENTRY& Entry) {
   return Directory.Write(Entry.FirstSlot * SLOT_SIZE, Slots.Written());
 }
 
-EFI_STATUS StoreEntry(const Chain& Directory, const ENTRY& Entry) {
-  return Directory.Write(Entry.ShortSlot * SLOT_SIZE, BytesOf(Entry.Short));
+EFI_STATUS StoreEntry(const Chain& Directory, const ENTRY& Entry, Chain::Timing When) {
+  return Directory.Write(Entry.ShortSlot * SLOT_SIZE, BytesOf(Entry.Short), When);
 }
 
 EFI_STATUS RemoveEntry(const Chain& Directory, const ENTRY& Entry) {

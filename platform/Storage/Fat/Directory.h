@@ -26,7 +26,7 @@ EFI_STATUS ReadLabel(const Chain& Root, SHORT_TEXT& Label);
 
 // Entry.Short comes filled in but for its name. Name is valid, and not in the directory yet.
 EFI_STATUS AddEntry(Chain& Directory, NameView Name, ENTRY& Entry);
-EFI_STATUS StoreEntry(const Chain& Directory, const ENTRY& Entry);
+EFI_STATUS StoreEntry(const Chain& Directory, const ENTRY& Entry, Chain::Timing When = Chain::Timing::Now);
 EFI_STATUS RemoveEntry(const Chain& Directory, const ENTRY& Entry);
 
 // Gives an empty chain the "." and ".." of a new directory, and points Own to it. The root counts as NO_CLUSTER.

@@ -109,20 +109,22 @@ EFI_STATUS Node::Resize(UINT64 NewSize) {
   if (NewSize > Size()) {
     return Write(NewSize, {});
   }
-  RETURN_IF_ERROR(StoreSize(NewSize));
+  // The smaller entry may wait: the old one stays true until the table changes, and a file that is emptied and filled
+  // again, as a save does, often ends with the entry that it had.
+  RETURN_IF_ERROR(StoreSize(NewSize, Chain::Timing::Later));
   return Data.ShrinkTo(NewSize);
 }
 
-EFI_STATUS Node::StoreSize(UINT64 NewSize) {
+EFI_STATUS Node::StoreSize(UINT64 NewSize, Chain::Timing When) {
   SHORT_ENTRY Changed = Own.Short;
   Changed.Size = NewSize;
   SetFirstCluster(Changed, NewSize != 0 ? Data.FirstCluster() : NO_CLUSTER);
   Changed.Attributes |= EFI_FILE_ARCHIVE;
   Changed.Modified = CurrentStamp();
-  return Store(Changed);
+  return Store(Changed, When);
 }
 
-EFI_STATUS Node::Store(const SHORT_ENTRY& Changed) {
+EFI_STATUS Node::Store(const SHORT_ENTRY& Changed, Chain::Timing When) {
   if (BytesEqual(BytesOf(Changed), BytesOf(Own.Short))) {
     return EFI_SUCCESS;
   }
@@ -130,7 +132,7 @@ EFI_STATUS Node::Store(const SHORT_ENTRY& Changed) {
     return EFI_ACCESS_DENIED;
   }
   Own.Short = Changed;
-  return StoreEntry(Above->Data, Own);
+  return StoreEntry(Above->Data, Own, When);
 }
 
 EFI_STATUS Node::Remove() {

@@ -41,7 +41,7 @@ class Node {
   EFI_STATUS Write(UINT64 Position, Bytes NewData);
   EFI_STATUS Resize(UINT64 NewSize);
 
-  EFI_STATUS Store(const SHORT_ENTRY& Changed);
+  EFI_STATUS Store(const SHORT_ENTRY& Changed, Chain::Timing When = Chain::Timing::Now);
 
   // EFI_ACCESS_DENIED for the root, for a directory with entries, and while there is another reference.
   EFI_STATUS Remove();
@@ -55,7 +55,7 @@ class Node {
   friend NodeReleaser;
 
   EFI_STATUS OpenEntry(const ENTRY& Entry, NodeRef& Child);
-  EFI_STATUS StoreSize(UINT64 NewSize);
+  EFI_STATUS StoreSize(UINT64 NewSize, Chain::Timing When = Chain::Timing::Now);
   EFI_STATUS CheckEmpty() const;
 
   UINTN References = 0;

@@ -110,7 +110,7 @@ EFI_STATUS AllocationTable::Free(std::span<const RUN> Runs) {
     LowestFree = std::min(LowestFree, Run.First);
     FreeChange += Run.Count;
   }
-  return Cache.Commit();
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS AllocationTable::Link(UINT32 Cluster, UINT32 Next) {

@@ -14,7 +14,9 @@ struct RUN {
   UINT32 Last() const { return End() - 1; }
 };
 
-// Every change is on the disk, in all copies of the table, when its routine returns.
+// Every change is on the disk, in all copies of the table, when its routine returns; but freed clusters wait for the
+// next change or for Commit. Until then a cut of the power only loses them, and a file that is emptied and filled again
+// takes the same clusters back without a write.
 class AllocationTable {
  public:
   AllocationTable(EFI_BLOCK_IO_PROTOCOL& Device, const GEOMETRY& Geometry);
@@ -29,6 +31,8 @@ class AllocationTable {
   EFI_STATUS EndChainAt(UINT32 Cluster) { return Link(Cluster, EntryMask); }
 
   EFI_STATUS CountFree(UINT32& Count);
+  EFI_STATUS Commit() { return Cache.Commit(); }
+  void WritesAfter(Storage::DiskCache& Earlier) { Cache.WritesAfter(Earlier); }
 
   // By how much the number of free clusters has changed since the last call.
   INT64 TakeFreeChange() { return std::exchange(FreeChange, 0); }

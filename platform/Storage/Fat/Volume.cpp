@@ -10,7 +10,10 @@ Volume::Volume(EFI_BLOCK_IO_PROTOCOL& Device, const GEOMETRY& Layout)
       Table{Device, Geometry},
       Disk{Device, Storage::MAX_BLOCK_SIZE},
       Device{&Device},
-      MediaId{Device.Media->MediaId} {}
+      MediaId{Device.Media->MediaId} {
+  // A change of the table never reaches the disk before the directory entries that were changed ahead of it.
+  Table.WritesAfter(Disk);
+}
 
 EFI_STATUS Volume::CheckMedium() const {
   if (Device == nullptr || !Device->Media->MediaPresent) {
@@ -39,6 +42,8 @@ EFI_STATUS Volume::PermitChanges() {
 }
 
 EFI_STATUS Volume::Flush() {
+  RETURN_IF_ERROR(Disk.Commit());
+  RETURN_IF_ERROR(Table.Commit());
   RETURN_IF_ERROR(UpdateSummary());
   const UINTN Writes = Table.WriteCount() + Disk.WriteCount();
   if (Writes != FlushedWrites) {

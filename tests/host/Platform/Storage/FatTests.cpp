@@ -133,6 +133,57 @@ TEST_P(EachFat, WritesWhatTheToolsReadBack) {
   EXPECT_THAT(*Disk.Image.Run("mdir -i $IMG"), testing::HasSubstr("2024-02-28  13:45  Thirteen.char\n"));
 }
 
+// As a save of the variables does: the file is emptied and filled again, mostly with what it held.
+TEST_P(EachFat, RefillingAFileSendsTheDiskOnlyWhatChanged) {
+  const RamDisk Disk{DiskImage::Fat({{"SAVED", Pattern(3000)}, {"kept.bin", Pattern(5000, 2)}}, GetParam())};
+  Disk.Connect();
+  EFI_HANDLE Volume = Disk.FileSystem();
+  for (const std::string& Contents : {Pattern(3000), Pattern(3000), Pattern(3000, 5), Pattern(9000, 6), Pattern(100)}) {
+    SCOPED_TRACE(Contents.size());
+    const UINTN Before = Disk.Writes;
+    const bool Same = Disk.Image.ReadFile("SAVED") == Contents;
+    {
+      const FilePtr File = Open(Volume, u"SAVED", MODE_WRITE);
+      ASSERT_SUCCESS(Resize(File, 0));
+      ASSERT_SUCCESS(WriteAt(File, 0, Contents));
+    }
+    // The emptied entry waits in the cache while the file's first cluster shares its window, as on FAT32 here. Then
+    // at most the entry's new time remains to be written.
+    if (Same) {
+      EXPECT_LE(Disk.Writes - Before, GetParam() == 32 ? 1U : 2U);
+    }
+    EXPECT_EQ(Disk.UnflushedWrites, 0U);
+    EXPECT_EQ(Disk.Image.Faults(), "");
+    EXPECT_TRUE(Disk.Image.ReadFile("SAVED") == Contents);
+    EXPECT_TRUE(Disk.Image.ReadFile("kept.bin") == Pattern(5000, 2));
+  }
+}
+
+TEST_P(EachFat, APowerCutAtAnyBlockOfARefillHarmsNoOtherFile) {
+  const DiskImage Original = DiskImage::Fat({{"SAVED", Pattern(9000)}, {"kept.bin", Pattern(5000, 2)}}, GetParam());
+  for (const UINTN Size : {100, 9000, 20'000}) {
+    EFI_STATUS Status = EFI_DEVICE_ERROR;
+    for (UINTN Blocks = 0; EFI_ERROR(Status); ++Blocks) {
+      SCOPED_TRACE(testing::Message() << Size << " bytes, " << Blocks << " blocks");
+      RamDisk Disk{Original.Copy()};
+      Disk.BlocksUntilPowerCut = Blocks;
+      Disk.Connect();
+      {
+        const FilePtr File = Open(Disk.FileSystem(), u"SAVED", MODE_WRITE);
+        Status = Resize(File, 0);
+        Status = EFI_ERROR(Status) ? Status : WriteAt(File, 0, Pattern(Size, 3));
+        Status = EFI_ERROR(Status) ? Status : File->Flush(File.get());
+      }
+      Disk.Disconnect();
+      Disk.BlocksUntilPowerCut = MAX_UINTN;
+      Disk.Connect();
+      EXPECT_SUCCESS(WriteFile(Disk.FileSystem(), u"SAVED", "again"));
+      EXPECT_TRUE(Disk.Image.ReadFile("kept.bin") == Pattern(5000, 2));
+      ASSERT_LT(Blocks, 100U);
+    }
+  }
+}
+
 TEST_P(EachFat, AFullVolumeRefusesWholeChangesAndStaysSound) {
   const RamDisk Disk{DiskImage::Fat({}, GetParam())};
   Disk.Connect();
