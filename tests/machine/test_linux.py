@@ -42,6 +42,18 @@ def test_the_hosts_kernel_reaches_init_and_sees_the_machine(boot, demo, mebibyte
     assert machine.wait_for_exit() == 0
 
 
+def test_linux_loses_only_the_ram_that_the_debug_port_says_stays_uncached(boot, demo):
+    """Caching the last 64 MiB of 25664 MiB would take more free range registers, or reach QEMU's 64-bit PCI window."""
+    mebibytes = 25664
+    backend = f"memory-backend-ram,id=ram,size={mebibytes}M,reserve=off"
+    machine = boot(*demo.kernel_arguments(), "-object", backend, "-machine", "memory-backend=ram", memory=mebibytes)
+    Linux(machine)
+    assert "MemoryTest: RAM from 0x680000000 to 0x684000000 stays uncached" in machine.log
+    assert "losing 64MB of RAM" in machine.serial_text
+    total_kib = int(re.search(r"Memory: \d+K/(\d+)K available", machine.serial_text).group(1))
+    assert (mebibytes - 65) * 1024 < total_kib <= (mebibytes - 64) * 1024
+
+
 def test_grub_starts_linux_from_a_cd(boot, demo, tmp_path):
     machine = boot("-cdrom", make_cd(tmp_path / "linux.iso", demo.grub_and_linux()))
     assert_sees_the_machine(Linux(machine), 256)

@@ -105,7 +105,8 @@ TEST_P(MemoryTestCaching, CoversTheRamAboveFourGibibytesButNoWindowBehindIt) {
 
 INSTANTIATE_TEST_SUITE_P(GuestSizes, MemoryTestCaching,
                          testing::Values(HIGH_RAM_CASE{5000_MiB - 3_GiB, 5000_MiB + 1_GiB},
-                                         HIGH_RAM_CASE{25664_MiB - 3_GiB, 26_GiB}),
+                                         HIGH_RAM_CASE{25664_MiB - 3_GiB, 26_GiB},
+                                         HIGH_RAM_CASE{63488_MiB - 3_GiB, 48_GiB}),
                          [](const auto& Info) { return std::to_string(Info.param.Size / 1_MiB) + "MiB"; });
 
 }  // namespace
