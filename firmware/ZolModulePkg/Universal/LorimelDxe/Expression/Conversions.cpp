@@ -28,7 +28,10 @@ EFI_STATUS IntegerToString(const FORMSET_RECORD& FormSet, UINT64 Number, UINT8 F
 
 // Format 0 reads the bytes as ASCII, any other as UCS-2.
 EFI_STATUS BufferToString(const FORMSET_RECORD& FormSet, Bytes Data, UINT8 Format, OwnedValue& Result) {
-  const PoolBuffer Terminated = NewBytes(AlignUp(Data.size(), sizeof(CHAR16)));
+  const PoolBuffer Terminated{AlignUp(Data.size(), sizeof(CHAR16))};
+  if (!Terminated) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyMem(Terminated.Data(), Data.data(), Data.size());
   return YieldFormatted(FormSet, Result, Format == 0 ? u"%a" : u"%s", Terminated.Data());
 }

@@ -57,7 +57,10 @@ EFI_STATUS JoinBuffers(const BROWSER_VALUE& Left, const BROWSER_VALUE& Right, Ow
   if (Length > MAX_UINT16) {
     return RESULT_UNDEFINED;
   }
-  const PoolBuffer Joined = NewBytes(Length);
+  const PoolBuffer Joined{Length};
+  if (!Joined) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyMem(Joined.Data(), Right.Buffer, Right.BufferLength);
   CopyMem(Joined.Data() + Right.BufferLength, Left.Buffer, Left.BufferLength);
   return Yield(Result, BytesValue(Joined.View()));
