@@ -26,14 +26,18 @@ EFI_STATUS IntegerToString(const FORMSET_RECORD& FormSet, UINT64 Number, UINT8 F
   }
 }
 
-// Format 0 reads the bytes as ASCII, any other as UCS-2.
+// Format 0 reads the bytes as ASCII, any other as UCS-2. The print rules would make an empty text a blank.
 EFI_STATUS BufferToString(const FORMSET_RECORD& FormSet, Bytes Data, UINT8 Format, OwnedValue& Result) {
   const PoolBuffer Terminated{AlignUp(Data.size(), sizeof(CHAR16))};
   if (!Terminated) {
     return EFI_OUT_OF_RESOURCES;
   }
   CopyMem(Terminated.Data(), Data.data(), Data.size());
-  return YieldFormatted(FormSet, Result, Format == 0 ? u"%a" : u"%s", Terminated.Data());
+  const bool IsAscii = Format == 0;
+  if ((IsAscii ? Terminated.Text<CHAR8>()[0] : Terminated.Text<CHAR16>()[0]) == 0) {
+    return YieldText(FormSet, Result, u"");
+  }
+  return YieldFormatted(FormSet, Result, IsAscii ? u"%a" : u"%s", Terminated.Data());
 }
 
 PoolString UpperTextOf(const FORMSET_RECORD& FormSet, const BROWSER_VALUE& String) {
