@@ -89,6 +89,7 @@ TEST_F(ValueTest, LoadingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
                               OrderedList(At(32, BUFFER, 1), 2, 0, Options),
                               SuppressIf(EqIdValList(11, {1, 2}), AnyNumber(At(33, NAMED, 0))),
                               DisableIf(EFI_IFR_FALSE_OP, CheckBox(At(34, SHARED, 3))),
+                              OrderedList(At(35), 2, 0, {Option(0, U8, 1), Value(QuestionRef(32))}),
                           });
   Driver.Install(SetupFormSet({TwoForms(), Third}));
   // The parser's stacks keep the size that they grew to, so they grow in a first load.

@@ -14,8 +14,7 @@ inline constexpr EFI_STATUS RESULT_UNDEFINED = EFI_SUCCESS;
 
 // What a worker returns when it has a value: `return Yield(Result, BooleanValue(true));`
 inline EFI_STATUS Yield(OwnedValue& Result, const BROWSER_VALUE& Value) {
-  Result = Value;
-  return EFI_SUCCESS;
+  return Result.Assign(Value);
 }
 
 // The same for a text, which becomes a new string of the form set's package list.
