@@ -90,20 +90,16 @@ EFI_STATUS MakeOffsetNameString(const FORMSET_RECORD& FormSet, STATEMENT_RECORD&
   return Statement.VarStoreInfo != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-// A name whose copies cannot be made is not listed at all.
 EFI_STATUS AddNameValue(STORAGE_RECORD& Storage, const CHAR16* Name) {
-  NAME_VALUE_RECORD Made{.Name = StrDuplicate(Name), .Value = StrDuplicate(u""), .EditValue = StrDuplicate(u"")};
-  if (!Made.Name || !Made.Value || !Made.EditValue) {
-    return EFI_OUT_OF_RESOURCES;
-  }
   NAME_VALUE_RECORD* NameValueNode = Storage.NameValues.AppendNew();
   if (NameValueNode == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  NameValueNode->Name = std::move(Made.Name);
-  NameValueNode->Value = std::move(Made.Value);
-  NameValueNode->EditValue = std::move(Made.EditValue);
-  return EFI_SUCCESS;
+  NameValueNode->Name = StrDuplicate(Name);
+  NameValueNode->Value = StrDuplicate(u"");
+  NameValueNode->EditValue = StrDuplicate(u"");
+  const bool IsWhole = NameValueNode->Name && NameValueNode->Value && NameValueNode->EditValue;
+  return IsWhole ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 // When the pool runs out the request stays as it was.
