@@ -91,7 +91,10 @@ TEST_F(ValueTest, LoadingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
                               DisableIf(EFI_IFR_FALSE_OP, CheckBox(At(34, SHARED, 3))),
                               OrderedList(At(35), 2, 0, {Option(0, U8, 1), Value(QuestionRef(32))}),
                           });
-  Driver.Install(SetupFormSet({TwoForms(), Third}));
+  // A text that an expression makes stays in the package list, so these only read texts.
+  const Code Texts{StringRef(Driver.Text(u"1")), EFI_IFR_TO_UINT_OP, StringRef(Driver.Text(u"a")), EFI_IFR_LENGTH_OP,
+                   EFI_IFR_EQUAL_OP};
+  Driver.Install(SetupFormSet({TwoForms(), DisableIf(Texts, Form(4, 0)), Third}));
   // The parser's stacks keep the size that they grew to, so they grow in a first load.
   ASSERT_EQ(LoadForShowing(Driver.HiiHandle, Loaded), EFI_SUCCESS);
   Loaded.reset();

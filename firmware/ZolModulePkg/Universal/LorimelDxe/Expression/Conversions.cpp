@@ -42,7 +42,9 @@ EFI_STATUS BufferToString(const FORMSET_RECORD& FormSet, Bytes Data, UINT8 Forma
 
 PoolString UpperTextOf(const FORMSET_RECORD& FormSet, const BROWSER_VALUE& String) {
   PoolString Text = TextOf(FormSet, String);
-  UpcaseLatinLetters(Text.get());
+  if (Text) {
+    UpcaseLatinLetters(Text.get());
+  }
   return Text;
 }
 
@@ -66,6 +68,9 @@ EFI_STATUS OpToBoolean(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
   }
   if (Operand.IsString()) {
     const PoolString Text = UpperTextOf(FormSet, Operand);
+    if (!Text) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     const bool Truth = StrCompare(Text.get(), u"TRUE") == 0;
     return Truth || StrCompare(Text.get(), u"FALSE") == 0 ? Yield(Result, BooleanValue(Truth)) : RESULT_UNDEFINED;
   }
@@ -80,6 +85,9 @@ EFI_STATUS OpToUint(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
     Number = Operand.Number();
   } else if (Operand.IsString()) {
     const PoolString Text = UpperTextOf(FormSet, Operand);
+    if (!Text) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     Number = StrFind(Text.get(), u"0X") != nullptr ? StrParseHexU64(Text.get()) : StrParseDecimalU64(Text.get());
   } else if (Operand.IsBuffer() && Operand.BufferLength <= sizeof(Number)) {
     CopyMem(&Number, Operand.Buffer, Operand.BufferLength);
