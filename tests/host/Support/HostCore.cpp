@@ -31,6 +31,7 @@ UINTN mLiveBytes = 0;
 UINTN mPeakBytes = 0;
 UINTN mSuccesses;
 UINTN mFailures;
+bool mFailed;
 
 // Memory and hand-off blocks
 
@@ -98,6 +99,7 @@ bool AllocationFails() {
     --mSuccesses;
     return false;
   }
+  mFailed |= mFailures > 0;
   return mFailures > 0 && mFailures-- > 0;
 }
 
@@ -174,6 +176,11 @@ void AdvanceTime(UINT64 Duration) {
 void FailPoolAllocations(UINTN Successes, UINTN Failures) {
   mSuccesses = Successes;
   mFailures = Failures;
+  mFailed = false;
+}
+
+bool PoolAllocationsFailed() {
+  return mFailed;
 }
 
 UINTN LivePoolBlocks() {

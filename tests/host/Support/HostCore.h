@@ -44,6 +44,9 @@ extern std::function<void()> gOnIdle;
 // Lets Successes more allocations through, the core's own among them, and then fails the next Failures.
 void FailPoolAllocations(UINTN Successes = 0, UINTN Failures = MAX_UINTN);
 
+// Whether any allocation has failed since the last call of FailPoolAllocations.
+bool PoolAllocationsFailed();
+
 inline void RestorePoolAllocations() {
   FailPoolAllocations(0, 0);
 }

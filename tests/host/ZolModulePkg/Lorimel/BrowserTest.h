@@ -66,10 +66,18 @@ class BrowserTest : public HiiTest {
     return FormSetLoad(Driver.HiiHandle, Any, Loaded, true);
   }
 
+  // Parses the first form set of the package list and gives it its values, as showing it would.
+  static EFI_STATUS LoadForShowing(EFI_HII_HANDLE Handle, FormSetPtr& FormSet) {
+    EFI_GUID Any{};
+    RETURN_IF_ERROR(FormSetLoad(Handle, Any, FormSet, true));
+    RETURN_IF_ERROR(FormSetSettingsInit(*FormSet));
+    return FormSetValuesLoad(nullptr, *FormSet);
+  }
+
   // Gives a form set with this body its values, as showing it would.
   void Open(const Ifr::Code& Body) {
     ASSERT_EQ(Parse(SetupFormSet(Body)), EFI_SUCCESS);
-    FormSetSettingsInit(*Loaded);
+    ASSERT_EQ(FormSetSettingsInit(*Loaded), EFI_SUCCESS);
     ASSERT_EQ(FormSetValuesLoad(nullptr, *Loaded), EFI_SUCCESS);
   }
 

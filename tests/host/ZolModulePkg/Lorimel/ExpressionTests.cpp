@@ -147,6 +147,7 @@ TEST_F(ExpressionTest, Conversions) {
       {{QuestionRef(TODAY), ToString()}, "undefined"},
       {{QuestionRef(LIST), ToString(8), EFI_IFR_LENGTH_OP}, "u64 2"},
       {{QuestionRef(LIST), ToString(0)}, "'abc'"},
+      {{QuestionRef(LIST), Uint8(0), Uint8(0), EFI_IFR_MID_OP, ToString(8)}, "''"},
   });
 }
 

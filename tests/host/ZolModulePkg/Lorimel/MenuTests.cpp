@@ -74,6 +74,17 @@ TEST_F(MenuTest, MarkersSwitchTheGlyphWidthAndAreNotWritten) {
   EXPECT_EQ(Console.Find("y")->Column, 7U);
 }
 
+// An empty text covers no cell and leaves the cursor where it was put; the narrowest box is its corners.
+TEST_F(MenuTest, EmptyTextsAndBordersWriteNothing) {
+  ConsoleWriteAt(0, 0, u"abc│");
+  ConsoleWriteStringAt(1, 0, u"");
+  ConsoleWriteString(u"");
+  EXPECT_EQ(gST->ConOut->Mode->CursorColumn, 1);
+  DrawBox(0, 2, 0, 1);
+  EXPECT_EQ(Console.Row(0), "┌┐c│");
+  EXPECT_EQ(Console.Row(1), "└┘");
+}
+
 TEST_F(MenuTest, APopUpIsCentredAndCanTakeALineOfText) {
   gScreenArea = {0, 80, 0, 25};
   std::array<CHAR16, 4> Input{u'?'};

@@ -177,6 +177,20 @@ TEST_F(SampleFormTest, LongHelpHasPagesDownToItsLastLine) {
   Play();
 }
 
+// Pool runs out after each allocation in turn, while the form set is parsed and given its values and defaults. The
+// load either succeeds or says that the pool ran out; it never halts.
+TEST_F(SampleFormTest, LoadingEndsWithAnErrorWhereverPoolRunsOut) {
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    FailPoolAllocations(Successes);
+    FormSetPtr FormSet;
+    const EFI_STATUS Status = LoadForShowing(SampleForms::gPackages, FormSet);
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes;
+  }
+}
+
 TEST_F(SampleFormTest, ALongFormScrollsPagesAndWraps) {
   const auto ExpectArrows = [&](bool Up, bool Down) -> ScriptedConsole& {
     return Console.Check([=, this] {

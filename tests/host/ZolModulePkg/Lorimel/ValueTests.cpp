@@ -18,7 +18,9 @@ enum : EFI_VARSTORE_ID { BUFFER = 1, NAMED, OWN, SHARED };
 // Each of two forms has one question in each kind of store. A question's id is ten times its form's, plus its store's.
 class ValueTest : public BrowserTest {
  protected:
-  void OpenTwoForms() {
+  void OpenTwoForms() { Open(TwoForms()); }
+
+  Code TwoForms() {
     Driver.Data = {0x01, 0x02, 0x03, 0x04};
     Driver.Named = {{u"Mode2", u"0a0b"}, {u"Mode", u"0c0d"}};
     const auto FormOf = [this](UINT16 Id, UINT16 Offset, const CHAR16* Name) {
@@ -29,7 +31,7 @@ class ValueTest : public BrowserTest {
                   {Number(BUFFER, Offset), Number(NAMED, Driver.Text(Name)), Number(OWN, Driver.Text(Name)),
                    Number(SHARED, Offset)});
     };
-    Open({Stores(), FormOf(1, 0, u"Mode2"), FormOf(2, 2, u"Mode")});
+    return {Stores(), FormOf(1, 0, u"Mode2"), FormOf(2, 2, u"Mode")};
   }
 
   Code Stores() {
@@ -74,6 +76,44 @@ TEST_F(ValueTest, EachStoreIsLoadedFromItsSource) {
               ElementsAre("Extract <Data>&OFFSET=0&WIDTH=2&OFFSET=2&WIDTH=2", "Extract <Named>&Mode2&Mode"));
   EXPECT_THAT(NumbersIn(VALUE_SOURCE_SAVED, {11, 12, 13, 14, 21, 22, 23, 24}),
               ElementsAre(0x0201, 0x0A0B, 0, 0x0605, 0x0403, 0x0C0D, 0x0109, 7));
+}
+
+// Pool runs out after each allocation in turn, while the form set is parsed and given its values and defaults. The
+// load either succeeds or says that the pool ran out, and then it leaves nothing behind.
+TEST_F(ValueTest, LoadingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
+  Store(u"Shared", {5, 6, 7, 8});
+  const Code Options{Option(0, U8, 1), Option(0, U8, 2, EFI_IFR_OPTION_DEFAULT)};
+  const Code Third = Form(3, 0,
+                          {
+                              OneOf(At(31, BUFFER, 0), U8, Options),
+                              OrderedList(At(32, BUFFER, 1), 2, 0, Options),
+                              SuppressIf(EqIdValList(11, {1, 2}), AnyNumber(At(33, NAMED, 0))),
+                              DisableIf(EFI_IFR_FALSE_OP, CheckBox(At(34, SHARED, 3))),
+                              OrderedList(At(35), 2, 0, {Option(0, U8, 1), Value(QuestionRef(32))}),
+                          });
+  // A text that an expression makes stays in the package list, so these only read texts.
+  const Code Texts{StringRef(Driver.Text(u"1")), EFI_IFR_TO_UINT_OP, StringRef(Driver.Text(u"a")), EFI_IFR_LENGTH_OP,
+                   EFI_IFR_EQUAL_OP};
+  Driver.Install(SetupFormSet({TwoForms(), DisableIf(Texts, Form(4, 0)), Third}));
+  // The parser's stacks keep the size that they grew to, so they grow in a first load.
+  ASSERT_EQ(LoadForShowing(Driver.HiiHandle, Loaded), EFI_SUCCESS);
+  Loaded.reset();
+  const UINTN Blocks = LivePoolBlocks();
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    FailPoolAllocations(Successes);
+    FormSetPtr FormSet;
+    const EFI_STATUS Status = LoadForShowing(Driver.HiiHandle, FormSet);
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    if (Status == EFI_SUCCESS) {
+      EXPECT_EQ(QuestionOf(*FormSet, 24).HiiValue.Number(), 0x0807) << Successes;
+      continue;
+    }
+    ASSERT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES) << Successes;
+    FormSet.reset();
+    ASSERT_EQ(LivePoolBlocks(), Blocks) << Successes;
+  }
 }
 
 TEST_F(ValueTest, StoresThatCannotBeReadGetDefaultsThatAreNotPending) {

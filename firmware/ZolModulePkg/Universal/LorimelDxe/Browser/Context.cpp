@@ -56,10 +56,16 @@ bool BelongsTo(const FORMSET_RECORD* FormSet, EFI_HII_HANDLE HiiHandle) {
 
 }  // namespace
 
-void BrowserContextPush() {
-  if (gBrowserContextCount++ != 0) {
-    ListInsertHead(&gBrowserContextList.Head, &NewRecord<SAVED_BROWSER_CONTEXT>().ListLinks);
+EFI_STATUS BrowserContextPush() {
+  if (gBrowserContextCount != 0) {
+    SAVED_BROWSER_CONTEXT* Saved = PoolNew<SAVED_BROWSER_CONTEXT>().release();
+    if (Saved == nullptr) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    ListInsertHead(&gBrowserContextList.Head, &Saved->ListLinks);
   }
+  ++gBrowserContextCount;
+  return EFI_SUCCESS;
 }
 
 void BrowserContextPop() {

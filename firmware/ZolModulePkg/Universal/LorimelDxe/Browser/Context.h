@@ -8,8 +8,8 @@ namespace Lorimel {
 // How deep the browser has been entered; 0 while it is idle.
 inline UINTN gBrowserContextCount = 0;
 
-// Save and restore the globals of the outer level, if there is one. Always called in pairs.
-void BrowserContextPush();
+// Save and restore the globals of the outer level, if there is one. A pop follows each push that succeeded.
+[[nodiscard]] EFI_STATUS BrowserContextPush();
 void BrowserContextPop();
 
 // Whether this level or an outer one is showing a form set of the package list.

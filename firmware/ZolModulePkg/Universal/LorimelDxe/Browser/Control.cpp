@@ -60,7 +60,10 @@ EFI_STATUS RegisterBrowserHotKey(const EFI_INPUT_KEY* Key, UINT32 Action, EFI_DE
   }
 
   if (Binding == nullptr) {
-    Binding = &gKeyBindingList.Append(NewRecord<KEY_BINDING>());
+    Binding = gKeyBindingList.AppendNew();
+    if (Binding == nullptr) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     Binding->Key = *Key;
   }
   Binding->KeyAction = Action;
@@ -78,8 +81,9 @@ REMINDER_RESULT ConfirmPendingChanges() {
     return REMINDER_NOTHING_PENDING;
   }
 
-  // The dialogs need the browser texts, which exist only inside a level of the browser.
-  BrowserContextPush();
+  // The dialogs need the browser texts, which exist only inside a level of the browser. Outside the browser the push
+  // saves nothing, so it needs no pool.
+  ASSERT_EFI_ERROR(BrowserContextPush());
   LoadBrowserTexts();
   const REMINDER_RESULT Result = AskUntilSettled();
   FreeBrowserTexts();

@@ -113,7 +113,7 @@ EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FO
 EFI_STATUS SendForm(const EFI_FORM_BROWSER2_PROTOCOL* /*This*/, const EFI_HII_HANDLE* Handles, UINTN HandleCount,
                     const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId, const EFI_SCREEN_DESCRIPTOR* ScreenDimensions,
                     EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
-  BrowserContextPush();
+  RETURN_IF_ERROR(BrowserContextPush());
   const ScopeExit Pop{BrowserContextPop};
   gRetainedFormSet = nullptr;
   gActiveSelection = nullptr;

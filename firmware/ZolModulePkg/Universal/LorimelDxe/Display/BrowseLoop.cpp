@@ -173,13 +173,13 @@ EFI_STATUS RunFormBrowserLoop(BROWSER_SELECTION& Selection) {
   RETURN_IF_ERROR(gBrowserHiiDatabase->RegisterPackageNotify(gBrowserHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr,
                                                              OnFormsPackageNotify, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK,
                                                              &Registration));
-  FormSetSettingsInit(*Selection.ShownFormSet);
-  ShownFormSetRetain(*Selection.ShownFormSet);
-
-  EFI_STATUS Status = EFI_SUCCESS;
-  do {
-    Status = ShowTargetForm(Selection);
-  } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_SHOW_FORM);
+  EFI_STATUS Status = FormSetSettingsInit(*Selection.ShownFormSet);
+  if (!EFI_ERROR(Status)) {
+    ShownFormSetRetain(*Selection.ShownFormSet);
+    do {
+      Status = ShowTargetForm(Selection);
+    } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_SHOW_FORM);
+  }
 
   if (EFI_ERROR(Status) || Selection.NextAction == SELECTION_ACTION_EXIT) {
     SetOpenForm(nullptr, ZERO_GUID, 0);

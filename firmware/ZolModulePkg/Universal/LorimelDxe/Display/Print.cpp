@@ -38,8 +38,11 @@ UINTN WriteFormattedText(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCO
   return Count;
 }
 
+// The print rules show an empty text as a blank, which would cover a cell and move the cursor.
 void ConsoleWriteString(const CHAR16* String) {
-  ConsoleWrite(u"%s", String);
+  if (String[0] != u'\0') {
+    ConsoleWrite(u"%s", String);
+  }
 }
 
 void ConsoleWriteChar(CHAR16 Character) {
@@ -47,7 +50,8 @@ void ConsoleWriteChar(CHAR16 Character) {
 }
 
 void ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String) {
-  ConsoleWriteAt(Column, Row, u"%s", String);
+  ConsoleMoveCursor(Column, Row);
+  ConsoleWriteString(String);
 }
 
 void ConsoleWriteCharAt(UINTN Column, UINTN Row, CHAR16 Character) {
@@ -77,12 +81,17 @@ void ClearScreenRows(UINTN LeftColumn, UINTN RightColumn, UINTN TopRow, UINTN Bo
 
 void DrawBox(UINTN LeftColumn, UINTN RightColumn, UINTN TopRow, UINTN BottomRow) {
   const PoolString Border = RepeatChar(BOXDRAW_HORIZONTAL, CellsLeft(RightColumn, LeftColumn + 2));
-  ConsoleWriteAt(LeftColumn, TopRow, u"%c%s%c", BOXDRAW_DOWN_RIGHT, Border.get(), BOXDRAW_DOWN_LEFT);
+  const auto DrawEdge = [&](UINTN Row, CHAR16 Left, CHAR16 Right) {
+    ConsoleWriteCharAt(LeftColumn, Row, Left);
+    ConsoleWriteString(Border.get());
+    ConsoleWriteChar(Right);
+  };
+  DrawEdge(TopRow, BOXDRAW_DOWN_RIGHT, BOXDRAW_DOWN_LEFT);
   for (UINTN Row = TopRow + 1; Row < BottomRow; ++Row) {
     ConsoleWriteCharAt(LeftColumn, Row, BOXDRAW_VERTICAL);
     ConsoleWriteCharAt(RightColumn - 1, Row, BOXDRAW_VERTICAL);
   }
-  ConsoleWriteAt(LeftColumn, BottomRow, u"%c%s%c", BOXDRAW_UP_RIGHT, Border.get(), BOXDRAW_UP_LEFT);
+  DrawEdge(BottomRow, BOXDRAW_UP_RIGHT, BOXDRAW_UP_LEFT);
 }
 
 UINTN ScreenWidth() {

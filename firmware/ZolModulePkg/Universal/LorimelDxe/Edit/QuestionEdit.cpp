@@ -8,10 +8,8 @@
 namespace Lorimel {
 
 QuestionEdit::QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question)
-    : Selection{Selection},
-      Question{Question},
-      OldValue{Question.HiiValue},
-      OldBytes{NewBytes(Question.BufferValue.Size())} {
+    : Selection{Selection}, Question{Question}, OldValue{Question.HiiValue}, OldBytes{Question.BufferValue.Size()} {
+  ASSERT(OldBytes);
   std::ranges::copy(Question.BufferValue.View(), OldBytes.Data());
 }
 

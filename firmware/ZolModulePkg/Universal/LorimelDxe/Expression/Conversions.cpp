@@ -26,16 +26,25 @@ EFI_STATUS IntegerToString(const FORMSET_RECORD& FormSet, UINT64 Number, UINT8 F
   }
 }
 
-// Format 0 reads the bytes as ASCII, any other as UCS-2.
+// Format 0 reads the bytes as ASCII, any other as UCS-2. The print rules would make an empty text a blank.
 EFI_STATUS BufferToString(const FORMSET_RECORD& FormSet, Bytes Data, UINT8 Format, OwnedValue& Result) {
-  const PoolBuffer Terminated = NewBytes(AlignUp(Data.size(), sizeof(CHAR16)));
+  const PoolBuffer Terminated{AlignUp(Data.size(), sizeof(CHAR16))};
+  if (!Terminated) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyMem(Terminated.Data(), Data.data(), Data.size());
-  return YieldFormatted(FormSet, Result, Format == 0 ? u"%a" : u"%s", Terminated.Data());
+  const bool IsAscii = Format == 0;
+  if ((IsAscii ? Terminated.Text<CHAR8>()[0] : Terminated.Text<CHAR16>()[0]) == 0) {
+    return YieldText(FormSet, Result, u"");
+  }
+  return YieldFormatted(FormSet, Result, IsAscii ? u"%a" : u"%s", Terminated.Data());
 }
 
 PoolString UpperTextOf(const FORMSET_RECORD& FormSet, const BROWSER_VALUE& String) {
   PoolString Text = TextOf(FormSet, String);
-  UpcaseLatinLetters(Text.get());
+  if (Text) {
+    UpcaseLatinLetters(Text.get());
+  }
   return Text;
 }
 
@@ -59,6 +68,9 @@ EFI_STATUS OpToBoolean(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
   }
   if (Operand.IsString()) {
     const PoolString Text = UpperTextOf(FormSet, Operand);
+    if (!Text) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     const bool Truth = StrCompare(Text.get(), u"TRUE") == 0;
     return Truth || StrCompare(Text.get(), u"FALSE") == 0 ? Yield(Result, BooleanValue(Truth)) : RESULT_UNDEFINED;
   }
@@ -73,6 +85,9 @@ EFI_STATUS OpToUint(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
     Number = Operand.Number();
   } else if (Operand.IsString()) {
     const PoolString Text = UpperTextOf(FormSet, Operand);
+    if (!Text) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     Number = StrFind(Text.get(), u"0X") != nullptr ? StrParseHexU64(Text.get()) : StrParseDecimalU64(Text.get());
   } else if (Operand.IsBuffer() && Operand.BufferLength <= sizeof(Number)) {
     CopyMem(&Number, Operand.Buffer, Operand.BufferLength);

@@ -163,7 +163,8 @@ EFI_STATUS YieldText(const FORMSET_RECORD& FormSet, OwnedValue& Result, const CH
 }
 
 PoolString TextOf(const FORMSET_RECORD& FormSet, const BROWSER_VALUE& String) {
-  return BrowserStringGet(String.Value.string, FormSet.PackageListHandle);
+  PoolString Text = BrowserStringFind(String.Value.string, FormSet.PackageListHandle);
+  return Text ? std::move(Text) : StrDuplicate(gMissingText);
 }
 
 EFI_STATUS EvalPopId(std::optional<UINT16>& Id) {

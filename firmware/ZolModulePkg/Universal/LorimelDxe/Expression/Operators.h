@@ -14,14 +14,13 @@ inline constexpr EFI_STATUS RESULT_UNDEFINED = EFI_SUCCESS;
 
 // What a worker returns when it has a value: `return Yield(Result, BooleanValue(true));`
 inline EFI_STATUS Yield(OwnedValue& Result, const BROWSER_VALUE& Value) {
-  Result = Value;
-  return EFI_SUCCESS;
+  return Result.Assign(Value);
 }
 
 // The same for a text, which becomes a new string of the form set's package list.
 EFI_STATUS YieldText(const FORMSET_RECORD& FormSet, OwnedValue& Result, const CHAR16* Text);
 
-// The text of a string value.
+// The text of a string value; null when the pool has run out.
 PoolString TextOf(const FORMSET_RECORD& FormSet, const BROWSER_VALUE& String);
 
 // Pops the id of a question or string; there is none when the operand is no integer of 16 bits.

@@ -39,7 +39,8 @@ EFI_STATUS ReadForeignQuestionValue(const FORMSET_RECORD& Asking, EFI_HII_HANDLE
     return YieldText(Asking, Result, Question->Text());
   }
   if (Question->HiiValue.IsString()) {
-    return YieldText(Asking, Result, TextOf(*Foreign, Question->HiiValue).get());
+    const PoolString Text = TextOf(*Foreign, Question->HiiValue);
+    return Text ? YieldText(Asking, Result, Text.get()) : EFI_OUT_OF_RESOURCES;
   }
   return Yield(Result, Question->HiiValue);
 }

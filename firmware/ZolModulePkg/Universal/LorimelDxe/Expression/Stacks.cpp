@@ -37,7 +37,7 @@ EFI_STATUS ValueStackPush(VALUE_STACK& Stack, const BROWSER_VALUE& Value) {
     RETURN_IF_ERROR(EnlargeValueStack(Stack));
   }
   OwnedValue Copy;
-  Copy = Value;
+  RETURN_IF_ERROR(Copy.Assign(Value));
   Stack.Base[Stack.Depth++] = Copy.Release();
   return EFI_SUCCESS;
 }

@@ -30,6 +30,9 @@ EFI_STATUS PopSearch(const FORMSET_RECORD& FormSet, SEARCH& Search) {
     Search.Text = TextOf(FormSet, Text);
     Search.Sought = TextOf(FormSet, Sought);
     Search.Number = Number.Number();
+    if (!Search.Text || !Search.Sought) {
+      return EFI_OUT_OF_RESOURCES;
+    }
   }
   return EFI_SUCCESS;
 }
@@ -57,7 +60,10 @@ EFI_STATUS JoinBuffers(const BROWSER_VALUE& Left, const BROWSER_VALUE& Right, Ow
   if (Length > MAX_UINT16) {
     return RESULT_UNDEFINED;
   }
-  const PoolBuffer Joined = NewBytes(Length);
+  const PoolBuffer Joined{Length};
+  if (!Joined) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyMem(Joined.Data(), Right.Buffer, Right.BufferLength);
   CopyMem(Joined.Data() + Right.BufferLength, Left.Buffer, Left.BufferLength);
   return Yield(Result, BytesValue(Joined.View()));
@@ -79,6 +85,9 @@ EFI_STATUS OpChangeCase(const FORMSET_RECORD& FormSet, UINT8 Operand, OwnedValue
     return RESULT_UNDEFINED;
   }
   const PoolString Text = TextOf(FormSet, String);
+  if (!Text) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   const auto Convert = Operand == EFI_IFR_TO_LOWER_OP ? gCollation->StrLwr : gCollation->StrUpr;
   Convert(gCollation, Text.get());
   return YieldText(FormSet, Result, Text.get());
@@ -88,7 +97,8 @@ EFI_STATUS OpLength(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
   OwnedValue Operand;
   RETURN_IF_ERROR(EvalPop(Operand));
   if (Operand.IsString()) {
-    return Yield(Result, IntegerValue(StrLen(TextOf(FormSet, Operand).get())));
+    const PoolString Text = TextOf(FormSet, Operand);
+    return Text ? Yield(Result, IntegerValue(StrLen(Text.get()))) : EFI_OUT_OF_RESOURCES;
   }
   return Operand.IsBuffer() ? Yield(Result, IntegerValue(Operand.BufferLength)) : RESULT_UNDEFINED;
 }
@@ -106,10 +116,14 @@ EFI_STATUS OpCatenate(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
   // Texts have the same bound as buffers: twenty doublings would take one past what the string library can measure.
   const PoolString LeftText = TextOf(FormSet, Left);
   const PoolString RightText = TextOf(FormSet, Right);
+  if (!LeftText || !RightText) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   if (StrLen(LeftText.get()) + StrLen(RightText.get()) > MAX_UINT16) {
     return RESULT_UNDEFINED;
   }
-  return YieldText(FormSet, Result, PoolStringJoin({LeftText.get(), RightText.get()}).get());
+  const PoolString Joined = PoolStringJoinOrNull({LeftText.get(), RightText.get()});
+  return Joined ? YieldText(FormSet, Result, Joined.get()) : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS OpMatch(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
@@ -120,8 +134,12 @@ EFI_STATUS OpMatch(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
   if (!Pattern.IsString() || !String.IsString()) {
     return RESULT_UNDEFINED;
   }
-  const BOOLEAN Matches =
-      gCollation->MetaiMatch(gCollation, TextOf(FormSet, String).get(), TextOf(FormSet, Pattern).get());
+  const PoolString StringText = TextOf(FormSet, String);
+  const PoolString PatternText = TextOf(FormSet, Pattern);
+  if (!StringText || !PatternText) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  const BOOLEAN Matches = gCollation->MetaiMatch(gCollation, StringText.get(), PatternText.get());
   return Yield(Result, BooleanValue(Matches != 0));
 }
 
@@ -156,6 +174,9 @@ EFI_STATUS OpMid(const FORMSET_RECORD& FormSet, OwnedValue& Result) {
                  BytesValue(PartOf(MutableBytes{Whole.Buffer, Whole.BufferLength}, Start.Number(), Length.Number())));
   }
   const PoolString Text = TextOf(FormSet, Whole);
+  if (!Text) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   const auto Part = PartOf(std::span{Text.get(), StrLen(Text.get())}, Start.Number(), Length.Number());
   *(Part.data() + Part.size()) = 0;
   return YieldText(FormSet, Result, Part.data());

@@ -86,7 +86,10 @@ EFI_STATUS FormSetIfrFind(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, PoolB
 }
 
 EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetPtr& FormSet, bool UpdateGlobals) {
-  FormSetPtr Loaded{&NewRecord<FORMSET_RECORD>()};
+  FormSetPtr Loaded{PoolNew<FORMSET_RECORD>().release()};
+  if (!Loaded) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   RETURN_IF_ERROR(FormSetIfrFind(HiiHandle, FormSetGuid, Loaded->IfrData));
   Loaded->IfrLength = Loaded->IfrData.Size();
   Loaded->PackageListHandle = HiiHandle;
@@ -126,7 +129,7 @@ EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle) {
 }
 
 PoolBuffer DevicePathFromHexText(const CHAR16* Text) {
-  PoolBuffer Path = NewBytes(StrLen(Text) / 2);
+  PoolBuffer Path{StrLen(Text) / 2};
   for (UINT8& Byte : Path.View()) {
     if (!CharIsHexDigit(Text[0]) || !CharIsHexDigit(Text[1])) {
       break;

@@ -16,12 +16,6 @@ void FreeAll(const RecordList<Record>& List) {
 
 }  // namespace
 
-PoolBuffer NewBytes(UINTN Size) {
-  PoolBuffer Buffer{Size};
-  ASSERT(Buffer.Data() != nullptr);
-  return Buffer;
-}
-
 void FreeExpressions(const RecordList<EXPRESSION_RECORD>& Expressions) {
   for (EXPRESSION_RECORD& Expression : Expressions) {
     FreeExpressionRecord(Expression);

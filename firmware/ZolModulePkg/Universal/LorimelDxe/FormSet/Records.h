@@ -299,17 +299,6 @@ struct FORMSET_RECORD {
   UINTN StoreSendsSeen = 0;  // by the end of its last showing
 };
 
-// A new record in pool; running out of it is fatal.
-template <typename Record>
-Record& NewRecord() {
-  Record* Made = PoolNew<Record>().release();
-  ASSERT(Made != nullptr);
-  return *Made;
-}
-
-// Zeroed bytes; running out of pool is fatal.
-PoolBuffer NewBytes(UINTN Size);
-
 // Each of these releases a record, however far its construction got, with all that it owns.
 void FreeExpressionRecord(EXPRESSION_RECORD& Expression);
 void FreeStorageRecord(STORAGE_RECORD& Storage);

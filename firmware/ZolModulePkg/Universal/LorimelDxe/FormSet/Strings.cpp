@@ -41,27 +41,48 @@ void PoolStringAppend(PoolString& Destination, const CHAR16* Source) {
 }
 
 PoolString PoolStringJoin(std::initializer_list<const CHAR16*> Parts) {
-  UINTN Length = 0;
-  for (const CHAR16* Part : Parts) {
-    Length += StrLen(Part);
-  }
-  PoolString Joined = PoolStringNew(Length);
-  for (const CHAR16* Part : Parts) {
-    StrAppend(Joined.get(), Part);
-  }
+  PoolString Joined = PoolStringJoinOrNull(Parts);
+  ASSERT(Joined != nullptr, "String != nullptr");
   return Joined;
 }
 
 PoolString PoolStringOf(std::u16string_view Characters) {
-  PoolString String = PoolStringNew(Characters.size());
-  std::ranges::copy(Characters, String.get());
+  PoolString String = PoolStringOfOrNull(Characters);
+  ASSERT(String != nullptr);
   return String;
 }
 
 PoolString PoolStringNew(UINTN Length) {
-  PoolString String = PoolNewArray<CHAR16>(Length + 1);
+  PoolString String = PoolStringNewOrNull(Length);
   ASSERT(String != nullptr);
   return String;
+}
+
+PoolString PoolStringNewOrNull(UINTN Length) {
+  return PoolNewArray<CHAR16>(Length + 1);
+}
+
+PoolString PoolStringOfOrNull(std::u16string_view Characters) {
+  PoolString String = PoolStringNewOrNull(Characters.size());
+  if (String) {
+    std::ranges::copy(Characters, String.get());
+  }
+  return String;
+}
+
+PoolString PoolStringJoinOrNull(std::initializer_list<const CHAR16*> Parts) {
+  UINTN Length = 0;
+  for (const CHAR16* Part : Parts) {
+    Length += StrLen(Part);
+  }
+  PoolString Joined = PoolStringNewOrNull(Length);
+  if (!Joined) {
+    return nullptr;
+  }
+  for (const CHAR16* Part : Parts) {
+    StrAppend(Joined.get(), Part);
+  }
+  return Joined;
 }
 
 }  // namespace Lorimel

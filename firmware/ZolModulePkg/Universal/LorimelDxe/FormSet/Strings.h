@@ -1,5 +1,6 @@
 // The browser's access to the strings of a package list, and its helpers for pool strings. Running out of pool is
-// fatal here.
+// fatal here, but for the helpers that say they give null, which serve what a forms package makes the browser
+// allocate.
 #pragma once
 
 #include <Library/MemoryAllocationLib.h>
@@ -39,5 +40,10 @@ PoolString PoolStringOf(std::u16string_view Characters);
 
 // Room for Length characters and a terminator, all zero.
 PoolString PoolStringNew(UINTN Length);
+
+// These give null when the pool has run out.
+PoolString PoolStringNewOrNull(UINTN Length);
+PoolString PoolStringOfOrNull(std::u16string_view Characters);
+PoolString PoolStringJoinOrNull(std::initializer_list<const CHAR16*> Parts);
 
 }  // namespace Lorimel

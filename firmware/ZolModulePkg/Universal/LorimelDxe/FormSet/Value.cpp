@@ -45,14 +45,23 @@ BROWSER_VALUE BytesValue(MutableBytes Data) {
 }
 
 OwnedValue& OwnedValue::operator=(const BROWSER_VALUE& Other) {
+  const EFI_STATUS Status = Assign(Other);
+  ASSERT(!EFI_ERROR(Status), "Copy.Buffer != nullptr");
+  return *this;
+}
+
+EFI_STATUS OwnedValue::Assign(const BROWSER_VALUE& Other) {
   BROWSER_VALUE Copy{.Type = Other.Type, .Value = Other.Value};
   if (Other.IsBuffer() && Other.BufferLength != 0) {
     Copy.Buffer = static_cast<UINT8*>(PoolAllocateCopy(Other.BufferLength, Other.Buffer));
-    ASSERT(Copy.Buffer != nullptr);
+    if (Copy.Buffer == nullptr) {
+      Adopt({.Type = EFI_IFR_TYPE_UNDEFINED});
+      return EFI_OUT_OF_RESOURCES;
+    }
     Copy.BufferLength = Other.BufferLength;
   }
   Adopt(Copy);
-  return *this;
+  return EFI_SUCCESS;
 }
 
 void OwnedValue::Adopt(const BROWSER_VALUE& Other) {

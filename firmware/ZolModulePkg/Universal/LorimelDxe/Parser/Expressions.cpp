@@ -49,10 +49,8 @@ EFI_STATUS BeginDisableIf(PARSE_STATE& State) {
   if (State.CurrentForm != nullptr) {
     return BeginStatementCondition(State, EXPR_KIND_DISABLE_IF);
   }
-  State.CurrentExpression = State.DisableConditions.AppendNew();
-  ASSERT(State.CurrentExpression != nullptr, "CurrentExpression != nullptr");
-  State.CurrentExpression->ExprKind = EXPR_KIND_DISABLE_IF;
-  return EFI_SUCCESS;
+  return NewExpressionRecord(State, State.DisableConditions, EXPR_KIND_DISABLE_IF) != nullptr ? EFI_SUCCESS
+                                                                                              : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS BeginCheck(PARSE_STATE& State, EXPR_KIND Kind, EFI_STRING_ID ErrorText) {
@@ -137,12 +135,16 @@ void ReadConstant(BROWSER_VALUE& Value, OpReader& Reader) {
   }
 }
 
-void ReadValueList(EXPRESSION_OP_RECORD& Op, OpReader& Reader) {
+EFI_STATUS ReadValueList(EXPRESSION_OP_RECORD& Op, OpReader& Reader) {
   const auto Fields = Reader.Fixed<EFI_IFR_EQ_ID_VAL_LIST>();
   const Bytes Values = Reader.Bytes(Fields.ListLength * sizeof(UINT16));
   Op.QuestionId = Fields.QuestionId;
-  Op.ValueList = NewBytes(Values.size());
+  Op.ValueList = PoolBuffer{Values.size()};
+  if (!Op.ValueList) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyMem(Op.ValueList.Data(), Values.data(), Values.size());
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS ReadStorageAccess(const FORMSET_RECORD& FormSet, EXPRESSION_OP_RECORD& Op, OpReader& Reader) {
@@ -187,7 +189,7 @@ EFI_STATUS ReadOpFields(const PARSE_STATE& State, EXPRESSION_OP_RECORD& Op, OpRe
     case EFI_IFR_RULE_REF_OP: Op.RuleId = Reader.Read<UINT8>(); break;
     case EFI_IFR_SPAN_OP: Op.SpanFlags = Reader.Read<UINT8>(); break;
     case EFI_IFR_SECURITY_OP: Op.RefGuid = Reader.Read<EFI_GUID>(); break;
-    case EFI_IFR_EQ_ID_VAL_LIST_OP: ReadValueList(Op, Reader); break;
+    case EFI_IFR_EQ_ID_VAL_LIST_OP: return ReadValueList(Op, Reader);
     case EFI_IFR_GET_OP:
     case EFI_IFR_SET_OP: return ReadStorageAccess(State.FormSet, Op, Reader);
     default: ReadConstant(Op.Value, Reader); break;

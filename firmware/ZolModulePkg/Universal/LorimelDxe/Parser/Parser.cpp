@@ -37,7 +37,9 @@ void ReadFormMapMethods(FORM_RECORD& Form, OpReader& Reader) {
 
 EFI_STATUS ParseForm(PARSE_STATE& State, OpReader& Reader) {
   FORM_RECORD* CurrentForm = State.FormSet.Forms.AppendNew();
-  ASSERT(CurrentForm != nullptr);
+  if (CurrentForm == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CurrentForm->FormId = Reader.Read<EFI_FORM_ID>();
   if (Reader.OpCode() == EFI_IFR_FORM_MAP_OP) {
     ReadFormMapMethods(*CurrentForm, Reader);
@@ -54,7 +56,9 @@ EFI_STATUS ParseForm(PARSE_STATE& State, OpReader& Reader) {
 EFI_STATUS ParseDefaultStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
   const auto Fields = Reader.Fixed<EFI_IFR_DEFAULTSTORE>();
   DEFAULT_STORE_RECORD* DefaultStore = FormSet.DefaultStores.AppendNew();
-  ASSERT(DefaultStore != nullptr);
+  if (DefaultStore == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   DefaultStore->DefaultId = Fields.DefaultId;
   DefaultStore->DefaultName = Fields.DefaultName;
   return EFI_SUCCESS;

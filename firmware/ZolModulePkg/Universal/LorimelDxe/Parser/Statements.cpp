@@ -90,7 +90,10 @@ EFI_STATUS ReadText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, O
     return EFI_INVALID_PARAMETER;
   }
   Question.StoreWidth = static_cast<UINT16>(Question.RangeMax * sizeof(CHAR16));
-  Question.BufferValue = NewBytes(Question.StoreWidth);
+  Question.BufferValue = PoolBuffer{Question.StoreWidth};
+  if (!Question.BufferValue) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   Question.MirrorStringId = BrowserStringNew(u"", FormSet.PackageListHandle);
   Question.HiiValue = StringValue(Question.MirrorStringId);
   return Question.MirrorStringId != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
@@ -126,7 +129,10 @@ EFI_STATUS SizeOrderedList(STATEMENT_RECORD& List, const BROWSER_VALUE& FirstOpt
   List.ElementType = FirstOption.Type;
   List.StoreWidth =
       static_cast<UINT16>(List.MaxContainers * (FirstOption.IsInteger() ? IfrValueWidth(FirstOption.Type) : 1));
-  List.BufferValue = NewBytes(List.StoreWidth);
+  List.BufferValue = PoolBuffer{List.StoreWidth};
+  if (!List.BufferValue) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   List.HiiValue = BytesValue(List.BufferValue.View());
   return AddRequestElement(List, *Form);
 }
@@ -170,7 +176,9 @@ EFI_STATUS ParseOption(PARSE_STATE& State, OpReader& Reader) {
   }
   const auto Fields = Reader.Fixed<EFI_IFR_ONE_OF_OPTION>();
   ONE_OF_OPTION_RECORD* CurrentOption = Question->Options.AppendNew();
-  ASSERT(CurrentOption != nullptr);
+  if (CurrentOption == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CurrentOption->OptionText = Fields.Option;
   CurrentOption->OptionFlags = Fields.Flags;
   CurrentOption->Value = InlineValue(Fields.Type, Reader.Rest());
@@ -189,7 +197,9 @@ EFI_STATUS ParseDefault(PARSE_STATE& State, OpReader& Reader) {
   // Unlike an option, a default has a value only when it carries the whole union.
   const Bytes Carried = Reader.Remaining() == sizeof(EFI_IFR_TYPE_VALUE) ? Reader.Rest() : Bytes{};
   QUESTION_DEFAULT_RECORD* CurrentDefault = State.CurrentStatement->Defaults.AppendNew();
-  ASSERT(CurrentDefault != nullptr);
+  if (CurrentDefault == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CurrentDefault->DefaultId = Fields.DefaultId;
   CurrentDefault->Value = InlineValue(Fields.Type, Carried);
   State.CurrentDefault = CurrentDefault;

@@ -2,6 +2,7 @@
 #include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Parser/ParseState.h"
 
+#include <Library/DevicePathLib.h>
 #include <Library/HiiLib.h>
 
 namespace Lorimel {
@@ -10,53 +11,68 @@ namespace {
 // Requests grow by this many characters, so that the many small elements cause few reallocations.
 constexpr UINTN REQUEST_GROWTH_STEP = 1024;
 
-STORAGE_RECORD& NewStorageRecord(FORMSET_RECORD& FormSet, STORE_KIND Kind, EFI_VARSTORE_ID Id, const EFI_GUID& Guid) {
+// Null when the pool has run out.
+STORAGE_RECORD* NewStorageRecord(FORMSET_RECORD& FormSet, STORE_KIND Kind, EFI_VARSTORE_ID Id, const EFI_GUID& Guid) {
   STORAGE_RECORD* Storage = FormSet.Storages.AppendNew();
-  ASSERT(Storage != nullptr);
-  Storage->StoreKind = Kind;
-  Storage->VarStoreId = Id;
-  Storage->StoreGuid = Guid;
-  return *Storage;
+  if (Storage != nullptr) {
+    Storage->StoreKind = Kind;
+    Storage->VarStoreId = Id;
+    Storage->StoreGuid = Guid;
+  }
+  return Storage;
 }
 
 // A driver without a device path gets no header, and its store no requests.
-void BuildStorageConfigHeader(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
+EFI_STATUS BuildStorageConfigHeader(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
   Storage.ConfigHeader = HiiConfigHdrBuild(&Storage.StoreGuid, Storage.Name.get(), FormSet.OwnerDriverHandle);
-  if (Storage.ConfigHeader) {
-    PoolStringReplace(Storage.Request.ConfigRequest, Storage.ConfigHeader.get());
+  if (!Storage.ConfigHeader) {
+    const bool HasPath = FormSet.OwnerDriverHandle == nullptr || DevicePathOfHandle(FormSet.OwnerDriverHandle);
+    return HasPath ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
   }
+  Storage.Request.ConfigRequest = StrDuplicate(Storage.ConfigHeader.get());
+  return Storage.Request.ConfigRequest ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-void SetUpBufferStore(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, Bytes AsciiName) {
-  Storage.SavedData = NewBytes(Storage.Size);
-  Storage.EditData = NewBytes(Storage.Size);
+EFI_STATUS SetUpBufferStore(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, Bytes AsciiName) {
+  Storage.SavedData = PoolBuffer{Storage.Size};
+  Storage.EditData = PoolBuffer{Storage.Size};
   Storage.Name = PoolNewArray<CHAR16>(AsciiName.size() + 1);
-  ASSERT(Storage.Name != nullptr, "Storage->Name != nullptr");
-  std::ranges::copy(AsciiName, Storage.Name.get());
-  BuildStorageConfigHeader(FormSet, Storage);
-}
-
-void ParseBufferStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
-  const auto Fields = Reader.Fixed<EFI_IFR_VARSTORE>();
-  STORAGE_RECORD& Storage = NewStorageRecord(FormSet, STORE_KIND_BUFFER, Fields.VarStoreId, Fields.Guid);
-  Storage.Size = Fields.Size;
-  SetUpBufferStore(FormSet, Storage, Reader.AsciiString());
-}
-
-void ParseNameValueStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
-  const auto Fields = Reader.Fixed<EFI_IFR_VARSTORE_NAME_VALUE>();
-  BuildStorageConfigHeader(FormSet, NewStorageRecord(FormSet, STORE_KIND_NAME_VALUE, Fields.VarStoreId, Fields.Guid));
-}
-
-void ParseVariableStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
-  const auto Fields = Reader.Fixed<EFI_IFR_VARSTORE_EFI>();
-  STORAGE_RECORD& Storage = NewStorageRecord(FormSet, STORE_KIND_EFI_VARIABLE, Fields.VarStoreId, Fields.Guid);
-  Storage.VariableAttributes = Fields.Attributes;
-  Storage.Size = Reader.ReadOptional<UINT16>();
-  if (Reader.Op.Data.size() > sizeof(Fields) + sizeof(Storage.Size)) {
-    Storage.StoreKind = STORE_KIND_EFI_VARIABLE_BUFFER;
-    SetUpBufferStore(FormSet, Storage, Reader.AsciiString());
+  if (!Storage.SavedData || !Storage.EditData || !Storage.Name) {
+    return EFI_OUT_OF_RESOURCES;
   }
+  std::ranges::copy(AsciiName, Storage.Name.get());
+  return BuildStorageConfigHeader(FormSet, Storage);
+}
+
+EFI_STATUS ParseBufferStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
+  const auto Fields = Reader.Fixed<EFI_IFR_VARSTORE>();
+  STORAGE_RECORD* Storage = NewStorageRecord(FormSet, STORE_KIND_BUFFER, Fields.VarStoreId, Fields.Guid);
+  if (Storage == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Storage->Size = Fields.Size;
+  return SetUpBufferStore(FormSet, *Storage, Reader.AsciiString());
+}
+
+EFI_STATUS ParseNameValueStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
+  const auto Fields = Reader.Fixed<EFI_IFR_VARSTORE_NAME_VALUE>();
+  STORAGE_RECORD* Storage = NewStorageRecord(FormSet, STORE_KIND_NAME_VALUE, Fields.VarStoreId, Fields.Guid);
+  return Storage != nullptr ? BuildStorageConfigHeader(FormSet, *Storage) : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_STATUS ParseVariableStore(FORMSET_RECORD& FormSet, OpReader& Reader) {
+  const auto Fields = Reader.Fixed<EFI_IFR_VARSTORE_EFI>();
+  STORAGE_RECORD* Storage = NewStorageRecord(FormSet, STORE_KIND_EFI_VARIABLE, Fields.VarStoreId, Fields.Guid);
+  if (Storage == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Storage->VariableAttributes = Fields.Attributes;
+  Storage->Size = Reader.ReadOptional<UINT16>();
+  if (Reader.Op.Data.size() > sizeof(Fields) + sizeof(Storage->Size)) {
+    Storage->StoreKind = STORE_KIND_EFI_VARIABLE_BUFFER;
+    return SetUpBufferStore(FormSet, *Storage, Reader.AsciiString());
+  }
+  return EFI_SUCCESS;
 }
 
 bool NextOpIsVarEqName(Bytes Following) {
@@ -74,51 +90,60 @@ EFI_STATUS MakeOffsetNameString(const FORMSET_RECORD& FormSet, STATEMENT_RECORD&
   return Statement.VarStoreInfo != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-void AddNameValue(STORAGE_RECORD& Storage, const CHAR16* Name) {
+EFI_STATUS AddNameValue(STORAGE_RECORD& Storage, const CHAR16* Name) {
   NAME_VALUE_RECORD* NameValueNode = Storage.NameValues.AppendNew();
-  ASSERT(NameValueNode != nullptr);
+  if (NameValueNode == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   NameValueNode->Name = StrDuplicate(Name);
-  ASSERT(NameValueNode->Name != nullptr);
   NameValueNode->Value = StrDuplicate(u"");
-  ASSERT(NameValueNode->Value != nullptr);
   NameValueNode->EditValue = StrDuplicate(u"");
-  ASSERT(NameValueNode->EditValue != nullptr);
+  const bool IsWhole = NameValueNode->Name && NameValueNode->Value && NameValueNode->EditValue;
+  return IsWhole ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-void AppendElement(CONFIG_REQUEST& Request, const CHAR16* Element) {
+// When the pool runs out the request stays as it was.
+EFI_STATUS AppendElement(CONFIG_REQUEST& Request, const CHAR16* Element) {
   const UINTN Length = StrLen(Element);
   if (Request.RequestSpareChars < Length) {
-    Request.RequestSpareChars = std::max(Length, REQUEST_GROWTH_STEP);
-    PoolString NewStr = PoolNewArray<CHAR16>(StrLen(Request.ConfigRequest.get()) + Request.RequestSpareChars + 1);
-    ASSERT(NewStr != nullptr);
+    const UINTN Spare = std::max(Length, REQUEST_GROWTH_STEP);
+    PoolString NewStr = PoolNewArray<CHAR16>(StrLen(Request.ConfigRequest.get()) + Spare + 1);
+    if (!NewStr) {
+      return EFI_OUT_OF_RESOURCES;
+    }
     StrCopy(NewStr.get(), Request.ConfigRequest.get());
     Request.ConfigRequest = std::move(NewStr);
+    Request.RequestSpareChars = Spare;
   }
   StrAppend(Request.ConfigRequest.get(), Element);
   Request.RequestSpareChars -= Length;
   ++Request.RequestElementCount;
+  return EFI_SUCCESS;
 }
 
-CONFIG_REQUEST& RequestOfForm(FORM_RECORD& Form, STORAGE_RECORD& Storage) {
+// Null when the pool has run out.
+CONFIG_REQUEST* RequestOfForm(FORM_RECORD& Form, STORAGE_RECORD& Storage) {
   if (auto* Known = Form.StorageRequests.Find([&](const auto& Entry) { return Entry.Storage == &Storage; })) {
-    return Known->Request;
+    return &Known->Request;
   }
-  FORM_STORAGE_REQUEST* ConfigInfo = Form.StorageRequests.AppendNew();
-  ASSERT(ConfigInfo != nullptr);
+  PoolString Header = StrDuplicate(Storage.ConfigHeader.get());
+  FORM_STORAGE_REQUEST* ConfigInfo = Header ? Form.StorageRequests.AppendNew() : nullptr;
+  if (ConfigInfo == nullptr) {
+    return nullptr;
+  }
   ConfigInfo->Storage = &Storage;
-  PoolStringReplace(ConfigInfo->Request.ConfigRequest, Storage.ConfigHeader.get());
-  return ConfigInfo->Request;
+  ConfigInfo->Request.ConfigRequest = std::move(Header);
+  return &ConfigInfo->Request;
 }
 
 }  // namespace
 
 EFI_STATUS ParseStore(PARSE_STATE& State, OpReader& Reader) {
   switch (Reader.OpCode()) {
-    case EFI_IFR_VARSTORE_OP: ParseBufferStore(State.FormSet, Reader); break;
-    case EFI_IFR_VARSTORE_NAME_VALUE_OP: ParseNameValueStore(State.FormSet, Reader); break;
-    default: ParseVariableStore(State.FormSet, Reader); break;
+    case EFI_IFR_VARSTORE_OP: return ParseBufferStore(State.FormSet, Reader);
+    case EFI_IFR_VARSTORE_NAME_VALUE_OP: return ParseNameValueStore(State.FormSet, Reader);
+    default: return ParseVariableStore(State.FormSet, Reader);
   }
-  return EFI_SUCCESS;
 }
 
 EFI_STATUS BindQuestionToStore(PARSE_STATE& State, STATEMENT_RECORD& Question) {
@@ -133,12 +158,16 @@ EFI_STATUS BindQuestionToStore(PARSE_STATE& State, STATEMENT_RECORD& Question) {
     return EFI_INVALID_PARAMETER;
   }
   if (!Question.Storage->HoldsBuffer()) {
-    Question.VariableName = BrowserStringGet(Question.VarStoreInfo, State.FormSet.PackageListHandle);
+    Question.VariableName = BrowserStringFind(Question.VarStoreInfo, State.FormSet.PackageListHandle);
+    if (!Question.VariableName) {
+      Question.VariableName = StrDuplicate(gMissingText);
+    }
+    if (!Question.VariableName) {
+      return EFI_OUT_OF_RESOURCES;
+    }
   }
-  if (Question.IsStoredIn(STORE_KIND_NAME_VALUE)) {
-    AddNameValue(*Question.Storage, Question.VariableName.get());
-  }
-  return EFI_SUCCESS;
+  return Question.IsStoredIn(STORE_KIND_NAME_VALUE) ? AddNameValue(*Question.Storage, Question.VariableName.get())
+                                                    : EFI_SUCCESS;
 }
 
 EFI_STATUS AddRequestElement(STATEMENT_RECORD& Question, FORM_RECORD& Form) {
@@ -153,19 +182,29 @@ EFI_STATUS AddRequestElement(STATEMENT_RECORD& Question, FORM_RECORD& Form) {
     }
     CHAR16 Block[sizeof("&OFFSET=FFFF&WIDTH=FFFF")];
     UnicodeFormat(Block, sizeof(Block), u"&OFFSET=%x&WIDTH=%x", Question.VarStoreInfo, Question.StoreWidth);
-    PoolStringReplace(Question.BlockElement, Block);
-    PoolStringReplace(Element, Block);
+    Question.BlockElement = StrDuplicate(Block);
+    Element = StrDuplicate(Block);
+    if (!Question.BlockElement) {
+      return EFI_OUT_OF_RESOURCES;
+    }
   } else {
-    Element = PoolStringJoin({u"&", Question.VariableName.get()});
+    Element = PoolStringJoinOrNull({u"&", Question.VariableName.get()});
+  }
+  if (!Element) {
+    return EFI_OUT_OF_RESOURCES;
   }
 
   // A driver that checks a password itself is never asked to hand it out.
   const bool IsDriversSecret = Question.Operand == EFI_IFR_PASSWORD_OP && Question.WantsCallback();
-  if (Storage.ConfigHeader && !IsDriversSecret) {
-    AppendElement(Storage.Request, Element.get());
-    AppendElement(RequestOfForm(Form, Storage), Element.get());
+  if (!Storage.ConfigHeader || IsDriversSecret) {
+    return EFI_SUCCESS;
   }
-  return EFI_SUCCESS;
+  CONFIG_REQUEST* FormRequest = RequestOfForm(Form, Storage);
+  if (FormRequest == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  RETURN_IF_ERROR(AppendElement(Storage.Request, Element.get()));
+  return AppendElement(*FormRequest, Element.get());
 }
 
 }  // namespace Lorimel

@@ -139,8 +139,7 @@ void RetainFirstFormSetOf(EFI_HII_HANDLE HiiHandle) {
   if (EFI_ERROR(FormSetLoad(HiiHandle, AnyFormSet, FormSet, false)) || FormSet->Forms.Empty()) {
     return;
   }
-  FormSetSettingsInit(*FormSet);
-  if (!EFI_ERROR(FormSetValuesLoad(nullptr, *FormSet))) {
+  if (!EFI_ERROR(FormSetSettingsInit(*FormSet)) && !EFI_ERROR(FormSetValuesLoad(nullptr, *FormSet))) {
     gRetainedFormSetList.Append(*FormSet.release());
   }
 }

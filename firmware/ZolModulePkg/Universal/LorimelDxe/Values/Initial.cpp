@@ -22,30 +22,31 @@ bool TakeOverStorage(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, con
   return true;
 }
 
-void LoadOrDefaultStorage(FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
+EFI_STATUS LoadOrDefaultStorage(FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
   if (EFI_ERROR(StorageLoad(FormSet, Storage))) {
     DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET, DEFAULT_TARGET_STORAGE, &Storage,
                   true);
   }
-  StorageSyncCopies(Storage, SyncDirection::EditToSaved);
+  return StorageSyncCopies(Storage, SyncDirection::EditToSaved);
 }
 
 }  // namespace
 
-void FormSetSettingsInit(FORMSET_RECORD& FormSet) {
+EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
   DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET, DEFAULT_TARGET_UNSTORED, nullptr,
                 true);
 
   const FORMSET_RECORD* Earlier = EarlierParseOf(FormSet);
   for (STORAGE_RECORD& Storage : FormSet.Storages) {
     if (!TakeOverStorage(FormSet, Storage, Earlier)) {
-      LoadOrDefaultStorage(FormSet, Storage);
+      RETURN_IF_ERROR(LoadOrDefaultStorage(FormSet, Storage));
     }
   }
   for (FORM_RECORD& Form : FormSet.Forms) {
     const FORM_RECORD* Former = Earlier != nullptr ? FindFormById(*Earlier, Form.FormId) : nullptr;
     Form.PendingChanges = Former != nullptr && Former->PendingChanges;
   }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS FormValuesLoad(BROWSER_SELECTION* Selection, FORMSET_RECORD& FormSet, FORM_RECORD& Form) {

@@ -112,23 +112,21 @@ EFI_STATUS WriteCopy(STATEMENT_RECORD& Question, VALUE_SOURCE Target) {
 
 // The driver
 
-// The request for this question alone; null when it has no element or its store no header.
-PoolString RequestFor(const STATEMENT_RECORD& Question) {
+// The request for this question alone; not found when it has no element or its store no header.
+EFI_STATUS RequestFor(const STATEMENT_RECORD& Question, PoolString& Request) {
   const CHAR16* Header = Question.Storage->ConfigHeader.get();
-  if (Header == nullptr) {
-    return nullptr;
+  const bool IsNamed = Question.IsStoredIn(STORE_KIND_NAME_VALUE);
+  if (Header == nullptr || (!IsNamed && !Question.BlockElement)) {
+    return EFI_NOT_FOUND;
   }
-  if (Question.IsStoredIn(STORE_KIND_NAME_VALUE)) {
-    return PoolStringJoin({Header, u"&", Question.VariableName.get()});
-  }
-  return Question.BlockElement ? PoolStringJoin({Header, Question.BlockElement.get()}) : nullptr;
+  Request = IsNamed ? PoolStringJoinOrNull({Header, u"&", Question.VariableName.get()})
+                    : PoolStringJoinOrNull({Header, Question.BlockElement.get()});
+  return Request ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS ReadFromDriver(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question) {
-  const PoolString Request = RequestFor(Question);
-  if (!Request) {
-    return EFI_NOT_FOUND;
-  }
+  PoolString Request;
+  RETURN_IF_ERROR(RequestFor(Question, Request));
   PoolString Results;
   RETURN_IF_ERROR(DriverExtractConfig(FormSet, Request.get(), Results));
 
@@ -141,19 +139,24 @@ EFI_STATUS ReadFromDriver(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Quest
   }
   RETURN_IF_ERROR(DecodeValue(Question, *Text));
   if (IsNamed) {
-    return NameValueSet(*Question.Storage, Question.VariableName.get(), PoolStringOf(*Text).get(), VALUE_SOURCE_EDIT);
+    const PoolString Value = PoolStringOfOrNull(*Text);
+    return Value ? NameValueSet(*Question.Storage, Question.VariableName.get(), Value.get(), VALUE_SOURCE_EDIT)
+                 : EFI_OUT_OF_RESOURCES;
   }
   return WriteCopy(Question, VALUE_SOURCE_EDIT);
 }
 
 EFI_STATUS WriteToDriver(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question) {
-  const PoolString Request = RequestFor(Question);
-  if (!Request) {
+  PoolString Request;
+  if (const EFI_STATUS Status = RequestFor(Question, Request); Status == EFI_NOT_FOUND) {
     return FormSet.DriverAccess != nullptr ? EFI_NOT_FOUND : EFI_SUCCESS;
+  } else if (EFI_ERROR(Status)) {
+    return Status;
   }
   const CHAR16* Separator = Question.IsStoredIn(STORE_KIND_NAME_VALUE) ? u"=" : u"&VALUE=";
-  return DriverRouteConfig(
-      FormSet, PoolStringJoin({Request.get(), Separator, EncodeValue(Question, HexCase::Lower).get()}).get());
+  const PoolString Value = EncodeValue(Question, HexCase::Lower);
+  const PoolString Response = Value ? PoolStringJoinOrNull({Request.get(), Separator, Value.get()}) : nullptr;
+  return Response ? DriverRouteConfig(FormSet, Response.get()) : EFI_OUT_OF_RESOURCES;
 }
 
 // Variables
@@ -176,7 +179,10 @@ EFI_STATUS WriteOwnVariable(STATEMENT_RECORD& Question) {
 }
 
 EFI_STATUS ReadFromSharedVariable(STATEMENT_RECORD& Question) {
-  const PoolBuffer Variable = NewBytes(Question.Storage->Size);
+  const PoolBuffer Variable{Question.Storage->Size};
+  if (!Variable) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   RETURN_IF_ERROR(StorageVariableRead(*Question.Storage, Variable.View()));
   CopyFromBuffer(Question, Variable);
   return WriteCopy(Question, VALUE_SOURCE_EDIT);
@@ -184,7 +190,10 @@ EFI_STATUS ReadFromSharedVariable(STATEMENT_RECORD& Question) {
 
 // A variable that does not exist yet counts as all zero.
 EFI_STATUS WriteToSharedVariable(STATEMENT_RECORD& Question) {
-  const PoolBuffer Variable = NewBytes(Question.Storage->Size);
+  const PoolBuffer Variable{Question.Storage->Size};
+  if (!Variable) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   if (const EFI_STATUS Status = StorageVariableRead(*Question.Storage, Variable.View()); Status != EFI_NOT_FOUND) {
     RETURN_IF_ERROR(Status);
   }
@@ -286,10 +295,11 @@ EFI_STATUS QuestionValueWrite(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEM
 
 EFI_STATUS AltConfigDefaultGet(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId) {
   const bool IsNamed = Question.IsStoredIn(STORE_KIND_NAME_VALUE);
-  const PoolString Request = IsNamed || Question.IsStoredIn(STORE_KIND_BUFFER) ? RequestFor(Question) : nullptr;
-  if (!Request) {
+  if (!IsNamed && !Question.IsStoredIn(STORE_KIND_BUFFER)) {
     return EFI_NOT_FOUND;
   }
+  PoolString Request;
+  RETURN_IF_ERROR(RequestFor(Question, Request));
   PoolString Results;
   RETURN_IF_ERROR(DriverExtractConfig(FormSet, Request.get(), Results));
 

@@ -38,40 +38,49 @@ bool IsRequested(const STORAGE_RECORD& Storage, const NAME_VALUE_RECORD& Entry, 
   return IsInUse(Storage, Entry) && FindElement(Elements, Entry.Name.get()) != nullptr;
 }
 
-void SyncNameValue(NAME_VALUE_RECORD& Entry, SyncDirection Direction) {
-  if (Direction == SyncDirection::EditToSaved) {
-    PoolStringReplace(Entry.Value, Entry.EditValue.get());
-  } else {
-    PoolStringReplace(Entry.EditValue, Entry.Value.get());
+// A copy that cannot be made leaves the entry as it was.
+EFI_STATUS SyncNameValue(NAME_VALUE_RECORD& Entry, SyncDirection Direction) {
+  const bool ToSaved = Direction == SyncDirection::EditToSaved;
+  PoolString Copy = StrDuplicate((ToSaved ? Entry.EditValue : Entry.Value).get());
+  if (!Copy) {
+    return EFI_OUT_OF_RESOURCES;
   }
+  (ToSaved ? Entry.Value : Entry.EditValue) = std::move(Copy);
+  return EFI_SUCCESS;
 }
 
+// Null when the pool has run out.
 PoolString NameValuesToResponse(const STORAGE_RECORD& Storage, const CONFIG_REQUEST& Request) {
-  PoolString Response = PoolStringOf(Storage.ConfigHeader.get());
+  PoolString Response = StrDuplicate(Storage.ConfigHeader.get());
   for (const NAME_VALUE_RECORD& Entry : Storage.NameValues) {
-    if (IsRequested(Storage, Entry, Request)) {
-      PoolStringAppend(Response, PoolStringJoin({u"&", Entry.Name.get(), u"=", Entry.EditValue.get()}).get());
+    if (Response && IsRequested(Storage, Entry, Request)) {
+      Response = PoolStringJoinOrNull({Response.get(), u"&", Entry.Name.get(), u"=", Entry.EditValue.get()});
     }
   }
   return Response;
 }
 
 // The pairs of the header name no record, and so change nothing.
-void ResponseToNameValues(STORAGE_RECORD& Storage, const CHAR16* Response) {
+EFI_STATUS ResponseToNameValues(STORAGE_RECORD& Storage, const CHAR16* Response) {
   if (StrFind(Response, u"PATH") == nullptr) {
-    return;
+    return EFI_SUCCESS;
   }
   for (const CHAR16* Pair = StrFind(Response, u"&"); Pair != nullptr;) {
     const CHAR16* Equals = StrFind(Pair, u"=");
     const auto Value = ValueAt(Equals);
     if (!Value) {
-      return;
+      return EFI_SUCCESS;
     }
     if (NAME_VALUE_RECORD* Entry = NameValueFind(Storage, {Pair + 1, Equals})) {
-      Entry->EditValue = PoolStringOf(*Value);
+      PoolString Copy = PoolStringOfOrNull(*Value);
+      if (!Copy) {
+        return EFI_OUT_OF_RESOURCES;
+      }
+      Entry->EditValue = std::move(Copy);
     }
     Pair = StrFind(Equals, u"&");
   }
+  return EFI_SUCCESS;
 }
 
 // Buffers
@@ -88,7 +97,10 @@ void CopyBytes(const PoolBuffer& Destination, const PoolBuffer& Source) {
 
 // A response can fail half way, so it is tried on a copy.
 EFI_STATUS ResponseToBytes(const PoolBuffer& Data, const CHAR16* Response) {
-  const PoolBuffer Trial = NewBytes(Data.Size());
+  const PoolBuffer Trial{Data.Size()};
+  if (!Trial) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyBytes(Trial, Data);
   UINTN Size = Trial.Size();
   const CHAR16* Progress = nullptr;
@@ -124,12 +136,13 @@ void CutAlternativeConfigs(CHAR16* Results) {
 
 }  // namespace
 
-void StorageSyncCopies(STORAGE_RECORD& Storage, SyncDirection Direction) {
+EFI_STATUS StorageSyncCopies(STORAGE_RECORD& Storage, SyncDirection Direction) {
   const COPY_ROLES Roles = RolesIn(Storage, Direction);
   CopyBytes(Roles.Destination, Roles.Source);
   for (NAME_VALUE_RECORD& Entry : Storage.NameValues) {
-    SyncNameValue(Entry, Direction);
+    RETURN_IF_ERROR(SyncNameValue(Entry, Direction));
   }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS FormStorageSync(const FORM_STORAGE_REQUEST& FormRequest, SyncDirection Direction) {
@@ -142,7 +155,7 @@ EFI_STATUS FormStorageSync(const FORM_STORAGE_REQUEST& FormRequest, SyncDirectio
   }
   for (NAME_VALUE_RECORD& Entry : Storage.NameValues) {
     if (IsRequested(Storage, Entry, FormRequest.Request)) {
-      SyncNameValue(Entry, Direction);
+      RETURN_IF_ERROR(SyncNameValue(Entry, Direction));
     }
   }
   return EFI_SUCCESS;
@@ -171,9 +184,16 @@ EFI_STATUS NameValueGet(const STORAGE_RECORD& Storage, const CHAR16* Name, const
 }
 
 EFI_STATUS NameValueSet(STORAGE_RECORD& Storage, const CHAR16* Name, const CHAR16* Value, VALUE_SOURCE Target) {
+  if (Value == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   PoolString* Text = nullptr;
   RETURN_IF_ERROR(NameValueTextFind(Storage, Name, Target, Text));
-  PoolStringReplace(*Text, Value);
+  PoolString Copy = StrDuplicate(Value);
+  if (!Copy) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  *Text = std::move(Copy);
   return EFI_SUCCESS;
 }
 
@@ -185,7 +205,7 @@ EFI_STATUS StorageToResponse(const STORAGE_RECORD& Storage, const CONFIG_REQUEST
     return BytesToResponse(Storage.EditData, Request, Response);
   }
   Response = NameValuesToResponse(Storage, Request);
-  return EFI_SUCCESS;
+  return Response ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS ResponseToStorage(STORAGE_RECORD& Storage, const CHAR16* Response) {
@@ -195,8 +215,7 @@ EFI_STATUS ResponseToStorage(STORAGE_RECORD& Storage, const CHAR16* Response) {
   if (Storage.StoreKind != STORE_KIND_NAME_VALUE) {
     return EFI_INVALID_PARAMETER;
   }
-  ResponseToNameValues(Storage, Response);
-  return EFI_SUCCESS;
+  return ResponseToNameValues(Storage, Response);
 }
 
 EFI_STATUS StorageLoad(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
@@ -225,7 +244,10 @@ EFI_STATUS StorageFollow(const FORMSET_RECORD& Owner, STORAGE_RECORD& Storage) {
     }
     return EFI_SUCCESS;
   }
-  const PoolBuffer Edited = NewBytes(Storage.Size);
+  const PoolBuffer Edited{Storage.Size};
+  if (!Edited) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyBytes(Edited, Storage.EditData);
   RETURN_IF_ERROR(StorageLoad(Owner, Storage));
 
@@ -236,7 +258,10 @@ EFI_STATUS StorageFollow(const FORMSET_RECORD& Owner, STORAGE_RECORD& Storage) {
       CopyMem(Storage.EditData.Data() + Offset, Mine.data(), Width);
     }
   };
-  const PoolBuffer Followed = NewBytes(Storage.Size);
+  const PoolBuffer Followed{Storage.Size};
+  if (!Followed) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   CopyBytes(Followed, Storage.EditData);
   for (const FORM_RECORD& Form : Owner.Forms) {
     for (const STATEMENT_RECORD& Question : Form.Statements) {
@@ -258,7 +283,10 @@ EFI_STATUS StorageSend(const FORMSET_RECORD& FormSet, const STORAGE_RECORD& Stor
   if (Storage.StoreKind != STORE_KIND_EFI_VARIABLE_BUFFER) {
     return DriverRouteConfig(FormSet, Response.get());
   }
-  const PoolBuffer Variable = NewBytes(Storage.Size);
+  const PoolBuffer Variable{Storage.Size};
+  if (!Variable) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   RETURN_IF_ERROR(StorageVariableRead(Storage, Variable.View()));
   RETURN_IF_ERROR(ResponseToBytes(Variable, Response.get()));
   return StorageVariableWrite(Storage, Variable.View());

@@ -14,8 +14,8 @@ enum VALUE_SOURCE : UINT32 {
 
 enum class SyncDirection : UINT8 { SavedToEdit, EditToSaved };
 
-// Makes one copy of the whole storage equal to the other.
-void StorageSyncCopies(STORAGE_RECORD& Storage, SyncDirection Direction);
+// Makes one copy of the whole storage equal to the other. Out of pool, some named values may keep their old text.
+EFI_STATUS StorageSyncCopies(STORAGE_RECORD& Storage, SyncDirection Direction);
 
 // The same for only those values that a form's questions use.
 EFI_STATUS FormStorageSync(const FORM_STORAGE_REQUEST& FormRequest, SyncDirection Direction);

@@ -14,7 +14,8 @@ namespace {
 // Whether the question had another value than the saved one.
 bool RevertQuestion(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question) {
   const Bytes Value = Question.BufferValue ? Question.ValueBytes() : BytesOf(Question.HiiValue.Value);
-  const PoolBuffer Edited = NewBytes(Value.size());
+  const PoolBuffer Edited{Value.size()};
+  ASSERT(Edited);
   CopyMem(Edited.Data(), Value.data(), Value.size());
   return !EFI_ERROR(QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_SAVED)) &&
          !BytesEqual(Edited.View(), Value);

@@ -20,7 +20,10 @@ CHAR16* PutDigits(CHAR16* Text, UINTN Number, UINTN DigitCount, HexCase Case) {
 }  // namespace
 
 PoolString ByteTextOf(Bytes Data, HexCase Case) {
-  PoolString Text = PoolStringNew(Data.size() * DIGITS_PER_BYTE);
+  PoolString Text = PoolStringNewOrNull(Data.size() * DIGITS_PER_BYTE);
+  if (!Text) {
+    return nullptr;
+  }
   CHAR16* End = Text.get();
   for (UINTN Index = Data.size(); Index-- > 0;) {
     End = PutDigits(End, Data[Index], DIGITS_PER_BYTE, Case);
@@ -29,7 +32,10 @@ PoolString ByteTextOf(Bytes Data, HexCase Case) {
 }
 
 PoolString CharacterTextOf(std::u16string_view Characters, HexCase Case) {
-  PoolString Text = PoolStringNew(Characters.size() * DIGITS_PER_CHARACTER);
+  PoolString Text = PoolStringNewOrNull(Characters.size() * DIGITS_PER_CHARACTER);
+  if (!Text) {
+    return nullptr;
+  }
   CHAR16* End = Text.get();
   for (const CHAR16 Character : Characters) {
     End = PutDigits(End, Character, DIGITS_PER_CHARACTER, Case);
