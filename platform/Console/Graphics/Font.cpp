@@ -105,11 +105,12 @@ EFI_STATUS StringToImage(const EFI_HII_FONT_PROTOCOL* /*This*/, EFI_HII_OUT_FLAG
   EFI_HII_ROW_INFO Row{};
   Row.LineHeight = Clip(EFI_GLYPH_HEIGHT, Target.Height - Y, (Flags & EFI_HII_OUT_FLAG_CLIP_CLEAN_Y) != 0);
   Row.BaselineOffset = BASELINE_OFFSET;
-  const EFI_STATUS Status =
-      Row.LineHeight == 0                       ? EFI_SUCCESS
-      : (Flags & EFI_HII_DIRECT_TO_SCREEN) != 0 ? DrawOnScreen(Target, Colour, Flags, String, X, Y, Row)
-                                                : DrawRow({Target.Image.Bitmap, Target.Width, Colour}, Target.Width - X,
-                                                          Flags, String, X, Y, Row);
+  EFI_STATUS Status = EFI_SUCCESS;
+  if (Row.LineHeight != 0) {
+    Status = (Flags & EFI_HII_DIRECT_TO_SCREEN) != 0
+                 ? DrawOnScreen(Target, Colour, Flags, String, X, Y, Row)
+                 : DrawRow({Target.Image.Bitmap, Target.Width, Colour}, Target.Width - X, Flags, String, X, Y, Row);
+  }
   RETURN_IF_ERROR(Status);
   RETURN_IF_ERROR(ReportRows(Row, Rows, RowCount));
   return Status;

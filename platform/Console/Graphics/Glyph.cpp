@@ -88,23 +88,19 @@ const EFI_NARROW_GLYPH* FindBuiltIn(CHAR16 Character) {
 
 }  // namespace
 
-// The emulator pays for every pass of a loop, so a row is painted eight pixels at a time in straight-line code. Only
-// a glyph cut at an edge of the screen has a width that is not a multiple of eight.
+// The emulator pays for every pass of a loop, so a row is painted eight pixels at a time in straight-line code.
 void GLYPH::Paint(PIXEL* To, UINTN RowPixels, UINTN Height, PIXEL Foreground, PIXEL Background) const {
   constexpr UINTN RUN = 8;
-  const bool WholeRuns = Width % RUN == 0;
   for (UINTN Y = 0; Y < Height; ++Y, To += RowPixels) {
-    if (!WholeRuns) {
-      for (UINTN X = 0; X < Width; ++X) {
-        To[X] = IsInk(X, Y) ? Foreground : Background;
-      }
-      continue;
-    }
-    for (UINTN X = 0; X < Width; X += RUN) {
+    UINTN X = 0;
+    for (; Width - X >= RUN; X += RUN) {
 #pragma unroll
       for (UINTN Bit = 0; Bit < RUN; ++Bit) {
         To[X + Bit] = IsInk(X + Bit, Y) ? Foreground : Background;
       }
+    }
+    for (; X < Width; ++X) {
+      To[X] = IsInk(X, Y) ? Foreground : Background;
     }
   }
 }
