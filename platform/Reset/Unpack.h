@@ -12,6 +12,9 @@ inline constexpr UINT8 PACKED_NUMBER_GOES_ON = 0x80;
 // Copies go a word at a time, which is what makes this fast under the emulator. So a repeat begins at least a word
 // back, and up to a word behind both the input and the output is touched.
 inline constexpr UINTN UNPACK_WORD_SIZE = sizeof(UINT64);
+// Long copies go eight words a step in straight-line code, since the emulator pays for each pass of a loop. The words
+// are still copied one after the other, so a repeat that begins less than a step back sees what it has just written.
+inline constexpr UINTN UNPACK_STEP_SIZE = 8 * UNPACK_WORD_SIZE;
 
 // The input is our own flash, and is not checked. Returns the end of the output.
 inline UINT8* Unpack(const UINT8* Input, UINT8* Output) {
@@ -26,7 +29,14 @@ inline UINT8* Unpack(const UINT8* Input, UINT8* Output) {
     }
   };
   const auto Copy = [&Output](const UINT8* Source, UINTN Length) {
-    for (UINTN Done = 0; Done < Length; Done += UNPACK_WORD_SIZE) {
+    UINTN Done = 0;
+    for (; Length - Done >= UNPACK_STEP_SIZE; Done += UNPACK_STEP_SIZE) {
+#pragma unroll
+      for (UINTN Word = 0; Word < UNPACK_STEP_SIZE; Word += UNPACK_WORD_SIZE) {
+        __builtin_memcpy(Output + Done + Word, Source + Done + Word, UNPACK_WORD_SIZE);
+      }
+    }
+    for (; Done < Length; Done += UNPACK_WORD_SIZE) {
       __builtin_memcpy(Output + Done, Source + Done, UNPACK_WORD_SIZE);
     }
     Output += Length;

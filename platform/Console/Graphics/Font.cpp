@@ -1,5 +1,7 @@
 // The HII font protocol, as far as drawing one line of text into a given image or onto the screen.
+#include <Library/MemoryAllocationLib.h>
 #include <Library/ProtocolLib.h>
+#include <Library/StringLib.h>
 #include <Protocol/HiiFont.h>
 
 #include "Console/Console.h"
@@ -11,22 +13,14 @@ namespace {
 constexpr EFI_FONT_DISPLAY_INFO DEFAULT_COLOURS{{0xAA, 0xAA, 0xAA, 0}, {}, 0, {}};
 constexpr UINTN BASELINE_OFFSET = 6;
 
+// A bitmap that glyphs are painted into.
 struct CANVAS {
-  const EFI_IMAGE_OUTPUT& Image;
+  PIXEL* Bitmap;
+  UINTN Width;
   const EFI_FONT_DISPLAY_INFO& Colours;
-  bool IsScreen;
 
-  EFI_STATUS Draw(const GLYPH& Glyph, UINTN X, UINTN Y, UINTN Height) const {
-    GLYPH::PIXELS Pixels;
-    Glyph.Paint(Pixels, Colours.ForegroundColor, Colours.BackgroundColor);
-    if (IsScreen) {
-      return Image.Image.Screen->Blt(Image.Image.Screen, Pixels.data(), EfiBltBufferToVideo, 0, 0, X, Y, Glyph.Width,
-                                     Height, GLYPH::PIXELS_ROW_SIZE);
-    }
-    for (UINTN Row = 0; Row < Height; ++Row) {
-      std::copy_n(&Pixels[Row * GLYPH::MAX_WIDTH], Glyph.Width, Image.Image.Bitmap + (Y + Row) * Image.Width + X);
-    }
-    return EFI_SUCCESS;
+  void Draw(const GLYPH& Glyph, UINTN X, UINTN Y, UINTN Height) const {
+    Glyph.Paint(Bitmap + Y * Width + X, Width, Height, Colours.ForegroundColor, Colours.BackgroundColor);
   }
 };
 
@@ -35,8 +29,8 @@ UINTN Clip(UINTN Extent, UINTN Room, bool Clean) {
   return Clean && Room < Extent ? 0 : std::min(Extent, Room);
 }
 
-// Fills in the row's width and last character.
-EFI_STATUS DrawRow(const CANVAS& Canvas, EFI_HII_OUT_FLAGS Flags, const CHAR16* String, UINTN X, UINTN Y,
+// Fills in the row's width and last character. It draws no further than Room to the right of X.
+EFI_STATUS DrawRow(const CANVAS& Canvas, UINTN Room, EFI_HII_OUT_FLAGS Flags, const CHAR16* String, UINTN X, UINTN Y,
                    EFI_HII_ROW_INFO& Row) {
   EFI_STATUS Result = EFI_SUCCESS;
   for (UINTN Index = 0; String[Index] != 0; ++Index) {
@@ -46,17 +40,37 @@ EFI_STATUS DrawRow(const CANVAS& Canvas, EFI_HII_OUT_FLAGS Flags, const CHAR16* 
       Result = EFI_WARN_UNKNOWN_GLYPH;
     }
     if (Glyph) {
-      const UINTN Left = X + Row.LineWidth;
-      Glyph->Width = Clip(Glyph->Width, Canvas.Image.Width - Left, (Flags & EFI_HII_OUT_FLAG_CLIP_CLEAN_X) != 0);
+      Glyph->Width = Clip(Glyph->Width, Room - Row.LineWidth, (Flags & EFI_HII_OUT_FLAG_CLIP_CLEAN_X) != 0);
       if (Glyph->Width == 0) {
         break;
       }
-      RETURN_IF_ERROR(Canvas.Draw(*Glyph, Left, Y, Row.LineHeight));
+      Canvas.Draw(*Glyph, X + Row.LineWidth, Y, Row.LineHeight);
       Row.LineWidth += Glyph->Width;
     }
     Row.EndIndex = Index;
   }
   return Result;
+}
+
+// The row goes to the screen from a strip that just holds it, in one block transfer: under the emulator each transfer,
+// and each of its rows, costs far more than painting a glyph.
+EFI_STATUS DrawOnScreen(const EFI_IMAGE_OUTPUT& Screen, const EFI_FONT_DISPLAY_INFO& Colours, EFI_HII_OUT_FLAGS Flags,
+                        const CHAR16* String, UINTN X, UINTN Y, EFI_HII_ROW_INFO& Row) {
+  const UINTN Width = std::min(Screen.Width - X, StrLen(String) * GLYPH::MAX_WIDTH);
+  if (Width == 0) {
+    return EFI_SUCCESS;
+  }
+  const PoolPtr<PIXEL[]> Strip{static_cast<PIXEL*>(PoolAllocate(Width * Row.LineHeight * sizeof(PIXEL)))};
+  if (!Strip) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  const EFI_STATUS Status = DrawRow({Strip.get(), Width, Colours}, Width, Flags, String, 0, 0, Row);
+  if (Row.LineWidth != 0) {
+    EFI_GRAPHICS_OUTPUT_PROTOCOL* Output = Screen.Image.Screen;
+    RETURN_IF_ERROR(Output->Blt(Output, Strip.get(), EfiBltBufferToVideo, 0, 0, X, Y, Row.LineWidth, Row.LineHeight,
+                                Width * sizeof(PIXEL)));
+  }
+  return Status;
 }
 
 EFI_STATUS ReportRows(const EFI_HII_ROW_INFO& Row, EFI_HII_ROW_INFO** Rows, UINTN* RowCount) {
@@ -82,16 +96,21 @@ EFI_STATUS StringToImage(const EFI_HII_FONT_PROTOCOL* /*This*/, EFI_HII_OUT_FLAG
       (Flags & (EFI_HII_OUT_FLAG_WRAP | EFI_HII_OUT_FLAG_TRANSPARENT)) != 0) {
     return EFI_UNSUPPORTED;
   }
-  const CANVAS Canvas{**Image, Colours != nullptr ? *Colours : DEFAULT_COLOURS,
-                      (Flags & EFI_HII_DIRECT_TO_SCREEN) != 0};
-  if (X >= Canvas.Image.Width || Y >= Canvas.Image.Height) {
+  const EFI_IMAGE_OUTPUT& Target = **Image;
+  const EFI_FONT_DISPLAY_INFO& Colour = Colours != nullptr ? *Colours : DEFAULT_COLOURS;
+  if (X >= Target.Width || Y >= Target.Height) {
     return EFI_INVALID_PARAMETER;
   }
 
   EFI_HII_ROW_INFO Row{};
-  Row.LineHeight = Clip(EFI_GLYPH_HEIGHT, Canvas.Image.Height - Y, (Flags & EFI_HII_OUT_FLAG_CLIP_CLEAN_Y) != 0);
+  Row.LineHeight = Clip(EFI_GLYPH_HEIGHT, Target.Height - Y, (Flags & EFI_HII_OUT_FLAG_CLIP_CLEAN_Y) != 0);
   Row.BaselineOffset = BASELINE_OFFSET;
-  const EFI_STATUS Status = Row.LineHeight != 0 ? DrawRow(Canvas, Flags, String, X, Y, Row) : EFI_SUCCESS;
+  EFI_STATUS Status = EFI_SUCCESS;
+  if (Row.LineHeight != 0) {
+    Status = (Flags & EFI_HII_DIRECT_TO_SCREEN) != 0
+                 ? DrawOnScreen(Target, Colour, Flags, String, X, Y, Row)
+                 : DrawRow({Target.Image.Bitmap, Target.Width, Colour}, Target.Width - X, Flags, String, X, Y, Row);
+  }
   RETURN_IF_ERROR(Status);
   RETURN_IF_ERROR(ReportRows(Row, Rows, RowCount));
   return Status;

@@ -24,7 +24,16 @@ struct CORNER {
   [[nodiscard]] void* Row(UINTN Y) const { return PointerTo(Address + Y * RowSize); }
 };
 
+// Rows that follow each other without a gap are done as one, since the emulator pays for each call.
+bool IsWholeRows(CORNER Corner, UINTN Width) {
+  return Corner.RowSize == Width * sizeof(PIXEL);
+}
+
 void Fill(CORNER To, UINTN Width, UINTN Height, PIXEL Colour) {
+  if (IsWholeRows(To, Width)) {
+    FillMem32(To.Row(0), Width * Height * sizeof(PIXEL), std::bit_cast<UINT32>(Colour));
+    return;
+  }
   for (UINTN Y = 0; Y < Height; ++Y) {
     FillMem32(To.Row(Y), Width * sizeof(PIXEL), std::bit_cast<UINT32>(Colour));
   }
@@ -32,6 +41,10 @@ void Fill(CORNER To, UINTN Width, UINTN Height, PIXEL Colour) {
 
 // The rectangles may overlap.
 void Copy(CORNER To, CORNER From, UINTN Width, UINTN Height) {
+  if (IsWholeRows(To, Width) && IsWholeRows(From, Width)) {
+    CopyMem(To.Row(0), From.Row(0), Width * Height * sizeof(PIXEL));
+    return;
+  }
   const bool BottomUp = To.Address > From.Address;
   for (UINTN Step = 0; Step < Height; ++Step) {
     const UINTN Y = BottomUp ? Height - 1 - Step : Step;

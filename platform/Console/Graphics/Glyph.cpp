@@ -88,10 +88,19 @@ const EFI_NARROW_GLYPH* FindBuiltIn(CHAR16 Character) {
 
 }  // namespace
 
-void GLYPH::Paint(PIXELS& Pixels, PIXEL Foreground, PIXEL Background) const {
-  for (UINTN Y = 0; Y < EFI_GLYPH_HEIGHT; ++Y) {
-    for (UINTN X = 0; X < Width; ++X) {
-      Pixels[Y * MAX_WIDTH + X] = IsInk(X, Y) ? Foreground : Background;
+// The emulator pays for every pass of a loop, so a row is painted eight pixels at a time in straight-line code.
+void GLYPH::Paint(PIXEL* To, UINTN RowPixels, UINTN Height, PIXEL Foreground, PIXEL Background) const {
+  constexpr UINTN RUN = 8;
+  for (UINTN Y = 0; Y < Height; ++Y, To += RowPixels) {
+    UINTN X = 0;
+    for (; Width - X >= RUN; X += RUN) {
+#pragma unroll
+      for (UINTN Bit = 0; Bit < RUN; ++Bit) {
+        To[X + Bit] = IsInk(X + Bit, Y) ? Foreground : Background;
+      }
+    }
+    for (; X < Width; ++X) {
+      To[X] = IsInk(X, Y) ? Foreground : Background;
     }
   }
 }

@@ -18,7 +18,8 @@ struct GLYPH {
   std::array<UINT16, EFI_GLYPH_HEIGHT> Rows;  // the top bit is the leftmost pixel
 
   [[nodiscard]] bool IsInk(UINTN X, UINTN Y) const { return (Rows[Y] << X & 0x8000) != 0; }
-  void Paint(PIXELS& Pixels, PIXEL Foreground, PIXEL Background) const;
+  // Paints Width columns of Height rows into a picture whose rows are RowPixels apart.
+  void Paint(PIXEL* To, UINTN RowPixels, UINTN Height, PIXEL Foreground, PIXEL Background) const;
 };
 
 std::optional<GLYPH> FindGlyph(CHAR16 Character);

@@ -61,7 +61,7 @@ class GraphicsConsole final : public DriverOn<EFI_GRAPHICS_OUTPUT_PROTOCOL>, Tex
     GLYPH Glyph = Found ? *Found : ReplacementGlyph();
     Glyph.Width = Cells * EFI_GLYPH_WIDTH;
     GLYPH::PIXELS Pixels;
-    Glyph.Paint(Pixels, Foreground(), Background());
+    Glyph.Paint(Pixels.data(), GLYPH::MAX_WIDTH, EFI_GLYPH_HEIGHT, Foreground(), Background());
     Blt(Pixels.data(), EfiBltBufferToVideo, {}, CellCorner(Mode->CursorColumn, Mode->CursorRow), Glyph.Width,
         EFI_GLYPH_HEIGHT, GLYPH::PIXELS_ROW_SIZE);
     return Found.has_value();

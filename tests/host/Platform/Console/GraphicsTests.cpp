@@ -109,6 +109,13 @@ TEST_F(Graphics, BlockTransfersMayOverlapButNotLeaveTheScreen) {
   EXPECT_SUCCESS(Display.Blt(&Display, Column, EfiBltVideoToBltBuffer, 799, 0, 0, 1, 1, 3, 0));
   EXPECT_THAT(Column, testing::ElementsAre(WHITE, WHITE, WHITE, BLUE));
 
+  // Whole rows, down by one.
+  EXPECT_SUCCESS(Display.Blt(&Display, &Column[0], EfiBltVideoFill, 0, 0, 0, 10, 800, 1, 0));
+  EXPECT_SUCCESS(Display.Blt(&Display, &Column[3], EfiBltVideoFill, 0, 0, 0, 11, 800, 1, 0));
+  EXPECT_SUCCESS(Display.Blt(&Display, nullptr, EfiBltVideoToVideo, 0, 10, 0, 11, 800, 2, 0));
+  EXPECT_THAT((std::array{Display.At(0, 10), Display.At(799, 11), Display.At(0, 12), Display.At(0, 13)}),
+              testing::ElementsAre(WHITE, WHITE, BLUE, BLACK));
+
   EXPECT_EQ(Display.Blt(&Display, Column, EfiBltVideoFill, 0, 0, 799, 0, 2, 1, 0), EFI_INVALID_PARAMETER);
   EXPECT_EQ(Display.Blt(&Display, Column, EfiBltVideoToBltBuffer, 0, MAX_UINTN, 0, 0, 1, 2, 0), EFI_INVALID_PARAMETER);
 }
