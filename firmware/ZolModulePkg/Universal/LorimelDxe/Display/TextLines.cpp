@@ -65,12 +65,6 @@ void FillChar16(CHAR16* Buffer, UINTN Count, CHAR16 Char) {
   std::fill_n(Buffer, Count, Char);
 }
 
-PoolString RepeatChar(CHAR16 Char, UINTN Count) {
-  PoolString Text = PoolStringNew(Count);
-  FillChar16(Text.get(), Count, Char);
-  return Text;
-}
-
 PoolString NextDisplayLine(const CHAR16* Text, UINTN LineWidth, UINTN& GlyphWidth, UINTN& Index) {
   if (Text == nullptr || LineWidth == 0 || GlyphWidth == 0) {
     return nullptr;
