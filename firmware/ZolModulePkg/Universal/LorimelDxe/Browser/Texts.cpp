@@ -104,6 +104,10 @@ PoolString BrowserTextGet(EFI_STRING_ID Id) {
   return BrowserStringGet(Id, gHiiHandle);
 }
 
+PoolString BrowserTextGetOrNull(EFI_STRING_ID Id) {
+  return BrowserStringGetOrNull(Id, gHiiHandle);
+}
+
 EFI_STATUS LoadBrowserTexts() {
   // Our own package has every one of these texts, so a missing one means that the pool ran out. All are loaded before
   // any is set, since the globals may still hold an outer level's texts.

@@ -91,6 +91,8 @@ inline CHAR16* gTextFormSuppressed = nullptr;
 void RegisterBrowserTexts(EFI_HANDLE ImageHandle);
 
 PoolString BrowserTextGet(EFI_STRING_ID Id);
+// Null when the pool has run out.
+PoolString BrowserTextGetOrNull(EFI_STRING_ID Id);
 
 // Out-of-resources, and nothing set, when the pool runs out.
 [[nodiscard]] EFI_STATUS LoadBrowserTexts();

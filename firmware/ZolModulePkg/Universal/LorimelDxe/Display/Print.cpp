@@ -41,9 +41,10 @@ UINTN WriteFormattedText(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCO
   return Count;
 }
 
-// The print rules show an empty text as a blank, which would cover a cell and move the cursor.
+// The print rules show an empty text as a blank, which would cover a cell and move the cursor. A null text is one that
+// the pool had no room for, and is not drawn.
 void ConsoleWriteString(const CHAR16* String) {
-  if (String[0] != u'\0') {
+  if (String != nullptr && String[0] != u'\0') {
     ConsoleWrite(u"%s", String);
   }
 }
