@@ -118,14 +118,18 @@ PoolString DateTimeText(const STATEMENT_RECORD& Question, UINTN Part) {
                     DateTimePartEnd(Question, Part));
 }
 
+// Null, and so not drawn, also when the pool has run out.
 PoolString PlainValueText(const MENU_OPTION_RECORD& Option) {
   const STATEMENT_RECORD& Question = *Option.Statement;
   switch (Question.Operand) {
-    case EFI_IFR_CHECKBOX_OP: return PoolStringOf(Question.HiiValue.Value.b != 0 ? u"[X]" : u"[ ]");
-    case EFI_IFR_NUMERIC_OP: return PoolStringJoin({u"[", NumericValueFormat(Question).get(), u"]"});
+    case EFI_IFR_CHECKBOX_OP: return PoolStringOfOrNull(Question.HiiValue.Value.b != 0 ? u"[X]" : u"[ ]");
+    case EFI_IFR_NUMERIC_OP: {
+      const PoolString Number = NumericValueFormat(Question);
+      return Number ? PoolStringJoinOrNull({u"[", Number.get(), u"]"}) : nullptr;
+    }
     case EFI_IFR_DATE_OP:
     case EFI_IFR_TIME_OP: return DateTimeText(Question, Option.DateTimePart);
-    case EFI_IFR_STRING_OP: return PoolStringOf(Question.Text()[0] != u'\0' ? Question.Text() : u"_");
+    case EFI_IFR_STRING_OP: return PoolStringOfOrNull(Question.Text()[0] != u'\0' ? Question.Text() : u"_");
     default: return nullptr;
   }
 }
@@ -198,10 +202,10 @@ EFI_STATUS ActionConfigSend(const BROWSER_SELECTION& Selection, const STATEMENT_
 PoolString NumericValueFormat(const STATEMENT_RECORD& Question) {
   const BROWSER_VALUE& Value = Question.HiiValue;
   switch (Question.OpcodeFlags & EFI_IFR_DISPLAY) {
-    case EFI_IFR_DISPLAY_INT_DEC: return PoolStringOf(DecimalTextOf(SignExtended(Value), true).data());
-    case EFI_IFR_DISPLAY_UINT_DEC: return PoolStringOf(DecimalTextOf(Value.Number(), false).data());
+    case EFI_IFR_DISPLAY_INT_DEC: return PoolStringOfOrNull(DecimalTextOf(SignExtended(Value), true).data());
+    case EFI_IFR_DISPLAY_UINT_DEC: return PoolStringOfOrNull(DecimalTextOf(Value.Number(), false).data());
     case EFI_IFR_DISPLAY_UINT_HEX: return PoolFormat(u"%lx", Value.Number());
-    default: return PoolStringNew(0);
+    default: return PoolStringNewOrNull(0);
   }
 }
 

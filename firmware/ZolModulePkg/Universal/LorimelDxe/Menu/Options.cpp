@@ -108,7 +108,7 @@ EFI_STATUS MenuOptionValueText(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD&
     Option.IsBeyondRepair = std::exchange(Option.WasRepaired, true);
     return EFI_NOT_FOUND;
   }
-  if (Option.Statement->IsDateOrTime()) {
+  if (Text && Option.Statement->IsDateOrTime()) {
     TrimDateTimeText(Option, Text.get(), CountIndent);
   }
   return Option.IsBeyondRepair ? EFI_NOT_FOUND : EFI_SUCCESS;
