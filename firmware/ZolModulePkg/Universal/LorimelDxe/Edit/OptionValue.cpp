@@ -18,10 +18,16 @@ namespace {
 
 // One-of questions and ordered lists
 
-void AppendChoice(PoolString& Text, const ONE_OF_OPTION_RECORD& Choice, EFI_HII_HANDLE HiiHandle) {
-  StrCatWithNarrowMark(Text, u"<");
-  StrCatWithNarrowMark(Text, BrowserStringGet(Choice.OptionText, HiiHandle).get());
-  StrCatWithNarrowMark(Text, u">");
+// Appends the choice's text in brackets, each part narrow. When the pool runs out, Text becomes null and stays so, and
+// the value is then not drawn.
+constexpr CHAR16 MARK[] = {NARROW_CHAR, CHAR_NULL};
+
+void AppendChoice(PoolString& Text, const ONE_OF_OPTION_RECORD& Choice, EFI_HII_HANDLE HiiHandle, bool First) {
+  if (!Text && !First) {
+    return;
+  }
+  const PoolString Name = BrowserStringGetOrNull(Choice.OptionText, HiiHandle);
+  Text = Name ? PoolStringJoinOrNull({Text ? Text.get() : u"", MARK, u"<", MARK, Name.get(), MARK, u">"}) : nullptr;
 }
 
 // A repair that matches no option either is dropped, so the stored value stays as it is.
@@ -49,7 +55,7 @@ EFI_STATUS OneOfText(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Opt
   if (Choice == nullptr) {
     return RepairOneOf(Selection, Option);
   }
-  AppendChoice(Text, *Choice, Selection.HiiHandle);
+  AppendChoice(Text, *Choice, Selection.HiiHandle, true);
   return EFI_SUCCESS;
 }
 
@@ -89,8 +95,8 @@ EFI_STATUS OrderedListText(const BROWSER_SELECTION& Selection, MENU_OPTION_RECOR
     return RepairList(Selection, Option);
   }
   for (UINTN Index = 0; Index < ListLength(List); ++Index) {
-    AppendChoice(Text, *OptionOfListElement(List, Index), Selection.HiiHandle);
-    StrCatWithNarrowMark(Text, u"\r");
+    AppendChoice(Text, *OptionOfListElement(List, Index), Selection.HiiHandle, Index == 0);
+    Text = Text ? PoolStringJoinOrNull({Text.get(), MARK, u"\r"}) : nullptr;
   }
   return EFI_SUCCESS;
 }
