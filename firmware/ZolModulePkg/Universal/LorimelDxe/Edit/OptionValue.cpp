@@ -83,6 +83,9 @@ void CompleteList(STATEMENT_RECORD& List) {
 EFI_STATUS RepairList(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
   STATEMENT_RECORD& List = *Option.Statement;
   QuestionEdit Repair{Selection, List};
+  if (Repair.Refused()) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   ListTruncate(List, 0);
   CompleteList(List);
   return ReportMismatch(Option, Repair, ListMatchesOptions(List));
