@@ -197,7 +197,8 @@ TEST_F(SampleFormTest, LoadingEndsWithAnErrorWhereverPoolRunsOut) {
 // package list keeps a text for each string question of each parse, so it is made anew before each count.
 TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   EFI_HANDLE DriverHandle = nullptr;
-  ASSERT_SUCCESS(gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, SampleForms::gPackages, &DriverHandle));
+  ASSERT_SUCCESS(
+      gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, SampleForms::gPackages, &DriverHandle));
   // A notice of a failure waits for Enter, and leaving with changes asks whether to keep them.
   const auto ToggleSaveAndLeave = [&] {
     Console.Press({KEY_SPACE, KEY_F10, KEY_ESC});
