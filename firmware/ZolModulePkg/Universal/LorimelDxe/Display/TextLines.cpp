@@ -56,11 +56,6 @@ UINTN GetStringWidth(const CHAR16* String) {
   return StringDisplayWidth(String, false, 0, nullptr);
 }
 
-void StrCatWithNarrowMark(PoolString& Destination, const CHAR16* Source) {
-  constexpr CHAR16 MARK[] = {NARROW_CHAR, CHAR_NULL};
-  Destination = PoolStringJoin({Destination ? Destination.get() : u"", MARK, Source});
-}
-
 void FillChar16(CHAR16* Buffer, UINTN Count, CHAR16 Char) {
   std::fill_n(Buffer, Count, Char);
 }

@@ -20,9 +20,6 @@ inline UINTN PaddedCellsOf(const CHAR16* String) {
   return GetStringWidth(String) / sizeof(CHAR16);
 }
 
-// Appends Source so that it starts narrow, however Destination ends. Destination may be null.
-void StrCatWithNarrowMark(PoolString& Destination, const CHAR16* Source);
-
 // Writes no terminator.
 void FillChar16(CHAR16* Buffer, UINTN Count, CHAR16 Char);
 
