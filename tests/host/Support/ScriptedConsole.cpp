@@ -110,6 +110,11 @@ ScriptedConsole& ScriptedConsole::Pause(UINT64 Duration) {
       [this, Duration] { Script.emplace_back([End = VirtualTime() + Duration] { return VirtualTime() >= End; }); });
 }
 
+void ScriptedConsole::Forget() {
+  Script.clear();
+  Pressed.clear();
+}
+
 void ScriptedConsole::TypeAhead(EFI_INPUT_KEY Key, UINT32 ShiftState) {
   Pressed.push_back({Key, {ShiftState, 0}});
   Poll();

@@ -93,6 +93,9 @@ class ScriptedConsole final : SCRIPTED_CONSOLE_OPTIONS, public Console::TextScre
   // Lets that much virtual time pass without a key, in the timers' units.
   ScriptedConsole& Pause(UINT64 Duration);
 
+  // Drops the steps and keys that were not played, for code that ended before its script.
+  void Forget();
+
   // Outside the script: the key is there at once, for code that looks without waiting, and is notified.
   void TypeAhead(EFI_INPUT_KEY Key, UINT32 ShiftState = 0);
 

@@ -1,5 +1,6 @@
 // Using the sample driver's forms, which have every kind of statement.
 #include <Library/EventLib.h>
+#include <Library/HiiServicesLib.h>
 
 #include <random>
 
@@ -188,6 +189,44 @@ TEST_F(SampleFormTest, LoadingEndsWithAnErrorWhereverPoolRunsOut) {
     Failed = PoolAllocationsFailed();
     RestorePoolAllocations();
     ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes;
+  }
+}
+
+// Pool runs out after each allocation in turn while the form is shown, a check box is toggled and saved, and the form
+// is left. The browser either carries on or ends with out-of-resources, and in both cases leaves nothing behind. The
+// package list keeps a text for each string question of each parse, so it is made anew before each count.
+TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
+  EFI_HANDLE DriverHandle = nullptr;
+  ASSERT_SUCCESS(
+      gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, SampleForms::gPackages, &DriverHandle));
+  // A notice of a failure waits for Enter, and leaving with changes asks whether to keep them.
+  const auto ToggleSaveAndLeave = [&] {
+    Console.Press({KEY_SPACE, KEY_F10, KEY_ESC});
+    for (int Round = 0; Round < 4; ++Round) {
+      Console.Press({KEY_ENTER, CharKey(u'n'), KEY_ESC});
+    }
+    const std::optional<EFI_STATUS> Status = Play();
+    Console.Forget();
+    return Status;
+  };
+  const auto Reinstall = [&] {
+    HiiPackagesRemove(SampleForms::gPackages);
+    SampleForms::gPackages =
+        HiiPackagesAdd(&SampleForms::MAIN_FORM_SET_GUID, DriverHandle, {SampleForms::gForms, SampleForms::gStrings});
+  };
+  // The first showing makes what the browser keeps for good.
+  ASSERT_EQ(ToggleSaveAndLeave(), EFI_SUCCESS);
+  Reinstall();
+  const UINTN Blocks = LivePoolBlocks();
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    FailPoolAllocations(Successes);
+    const std::optional<EFI_STATUS> Status = ToggleSaveAndLeave();
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    Reinstall();
+    ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes;
+    ASSERT_EQ(LivePoolBlocks(), Blocks) << Successes;
   }
 }
 

@@ -84,7 +84,8 @@ REMINDER_RESULT ConfirmPendingChanges() {
   // The dialogs need the browser texts, which exist only inside a level of the browser. Outside the browser the push
   // saves nothing, so it needs no pool.
   ASSERT_EFI_ERROR(BrowserContextPush());
-  LoadBrowserTexts();
+  const EFI_STATUS Loaded = LoadBrowserTexts();
+  ASSERT_EFI_ERROR(Loaded);
   const REMINDER_RESULT Result = AskUntilSettled();
   FreeBrowserTexts();
   BrowserContextPop();

@@ -120,7 +120,7 @@ EFI_STATUS SendForm(const EFI_FORM_BROWSER2_PROTOCOL* /*This*/, const EFI_HII_HA
   gSystemResetNeeded = false;
   RETURN_IF_ERROR(LayOutScreen(ScreenDimensions));
 
-  LoadBrowserTexts();
+  RETURN_IF_ERROR(LoadBrowserTexts());
   gST->ConOut->SetAttribute(gST->ConOut, PLAIN_ATTRIBUTE);
 
   EFI_STATUS Status = EFI_SUCCESS;

@@ -104,10 +104,24 @@ PoolString BrowserTextGet(EFI_STRING_ID Id) {
   return BrowserStringGet(Id, gHiiHandle);
 }
 
-void LoadBrowserTexts() {
-  for (const TEXT_GLOBAL& Global : LEVEL_TEXTS) {
-    *Global.Text = BrowserTextGet(Global.Id).release();
+PoolString BrowserTextGetOrNull(EFI_STRING_ID Id) {
+  return BrowserStringGetOrNull(Id, gHiiHandle);
+}
+
+EFI_STATUS LoadBrowserTexts() {
+  // Our own package has every one of these texts, so a missing one means that the pool ran out. All are loaded before
+  // any is set, since the globals may still hold an outer level's texts.
+  std::array<PoolString, std::size(LEVEL_TEXTS)> Loaded;
+  for (UINTN Index = 0; Index < Loaded.size(); ++Index) {
+    Loaded[Index] = BrowserStringFind(LEVEL_TEXTS[Index].Id, gHiiHandle);
+    if (!Loaded[Index]) {
+      return EFI_OUT_OF_RESOURCES;
+    }
   }
+  for (UINTN Index = 0; Index < Loaded.size(); ++Index) {
+    *LEVEL_TEXTS[Index].Text = Loaded[Index].release();
+  }
+  return EFI_SUCCESS;
 }
 
 void FreeBrowserTexts() {

@@ -91,8 +91,11 @@ inline CHAR16* gTextFormSuppressed = nullptr;
 void RegisterBrowserTexts(EFI_HANDLE ImageHandle);
 
 PoolString BrowserTextGet(EFI_STRING_ID Id);
+// Null when the pool has run out.
+PoolString BrowserTextGetOrNull(EFI_STRING_ID Id);
 
-void LoadBrowserTexts();
+// Out-of-resources, and nothing set, when the pool runs out.
+[[nodiscard]] EFI_STATUS LoadBrowserTexts();
 void FreeBrowserTexts();
 
 // The texts of an outer level, put aside while a nested one has its own.

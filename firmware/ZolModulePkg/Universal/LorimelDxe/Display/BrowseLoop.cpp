@@ -144,16 +144,20 @@ bool IsEvaluatedForDisplay(const EXPRESSION_RECORD& Expression, const FORM_RECOR
   }
 }
 
-void BuildMenu(BROWSER_SELECTION& Selection) {
+EFI_STATUS BuildMenu(BROWSER_SELECTION& Selection) {
   Selection.HasEditableQuestion = false;
   UINT16 OptionNumber = 0;
   for (STATEMENT_RECORD& Statement : Selection.ShownForm->Statements) {
     if (LastConditionResult(Statement.Expression) < ConditionSuppress) {
-      const MENU_OPTION_RECORD& Option =
+      const MENU_OPTION_RECORD* Option =
           MenuOptionAdd(Selection.HiiHandle, *Selection.ShownForm, Statement, OptionNumber++);
-      Selection.HasEditableQuestion |= Option.IsValueQuestion && !Option.IsReadOnly;
+      if (Option == nullptr) {
+        return EFI_OUT_OF_RESOURCES;
+      }
+      Selection.HasEditableQuestion |= Option->IsValueQuestion && !Option->IsReadOnly;
     }
   }
+  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -192,10 +196,12 @@ EFI_STATUS PresentForm(BROWSER_SELECTION& Selection) {
   MenuStart();
   DrawFormTitle(Selection);
   RETURN_IF_ERROR(RefreshFormConditions(*Selection.ShownFormSet, *Selection.ShownForm));
-  BuildMenu(Selection);
-  RunMenuLoop(Selection);
+  const EFI_STATUS Status = BuildMenu(Selection);
+  if (!EFI_ERROR(Status)) {
+    RunMenuLoop(Selection);
+  }
   MenuOptionsFree();
-  return EFI_SUCCESS;
+  return Status;
 }
 
 EFI_STATUS RefreshFormConditions(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {

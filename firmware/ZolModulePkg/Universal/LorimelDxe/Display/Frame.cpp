@@ -26,7 +26,7 @@ void DrawBanner() {
     for (UINTN Cell = 0; Cell < BANNER_COLUMNS; ++Cell) {
       if (const EFI_STRING_ID Id = gBannerData[Row][Cell]; Id != 0) {
         const UINTN Indent = Cell == 0 ? 1 : ScreenWidth() * Cell / BANNER_COLUMNS;
-        ConsoleWriteStringAt(Left + Indent, Top + Row, BrowserStringGet(Id, gBannerHiiHandle).get());
+        ConsoleWriteStringAt(Left + Indent, Top + Row, BrowserStringGetOrNull(Id, gBannerHiiHandle).get());
       }
     }
   }
@@ -68,7 +68,10 @@ void DrawFormTitle(const BROWSER_SELECTION& Selection) {
   if (IsFrontPage()) {
     return;
   }
-  const PoolString Title = BrowserStringGet(Selection.ShownForm->FormTitle, Selection.HiiHandle);
+  const PoolString Title = BrowserStringGetOrNull(Selection.ShownForm->FormTitle, Selection.HiiHandle);
+  if (!Title) {
+    return;
+  }
   ConsoleSetAttribute(Selection.ShownForm->IsModal ? MODAL_TITLE_ATTRIBUTE : TITLE_ATTRIBUTE);
   ConsoleWriteStringAt(CenteredColumn(PaddedCellsOf(Title.get())), gScreenArea.TopRow + 1, Title.get());
 }

@@ -16,8 +16,11 @@ void SetGlyphWidth(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Out, CHAR16 Marker) {
 
 UINTN WriteFormattedText(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Out, const CHAR16* Format,
                          PrintArguments Arguments) {
+  // Without pool the text is not written; the next redraw has another try.
   const PoolString Buffer = PoolVFormat(Format, Arguments);
-  ASSERT(Buffer != nullptr);
+  if (!Buffer) {
+    return 0;
+  }
   if (Column != AT_CURSOR) {
     Out->SetCursorPosition(Out, Column, Row);
   }
@@ -38,15 +41,29 @@ UINTN WriteFormattedText(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCO
   return Count;
 }
 
-// The print rules show an empty text as a blank, which would cover a cell and move the cursor.
+// The print rules show an empty text as a blank, which would cover a cell and move the cursor. A null text is one that
+// the pool had no room for, and is not drawn.
 void ConsoleWriteString(const CHAR16* String) {
-  if (String[0] != u'\0') {
+  if (String != nullptr && String[0] != u'\0') {
     ConsoleWrite(u"%s", String);
   }
 }
 
 void ConsoleWriteChar(CHAR16 Character) {
   ConsoleWrite(u"%c", Character);
+}
+
+void ConsoleWriteRepeated(CHAR16 Character, UINTN Count) {
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* Out = gST->ConOut;
+  SetGlyphWidth(Out, NARROW_CHAR);
+  CHAR16 Chunk[32 + 1];
+  while (Count > 0) {
+    const UINTN Length = std::min(Count, std::size(Chunk) - 1);
+    std::fill_n(Chunk, Length, Character);
+    Chunk[Length] = u'\0';
+    Out->OutputString(Out, Chunk);
+    Count -= Length;
+  }
 }
 
 void ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String) {
@@ -71,19 +88,18 @@ void ConsoleShowCursor(bool Visible) {
 }
 
 void ClearScreenRows(UINTN LeftColumn, UINTN RightColumn, UINTN TopRow, UINTN BottomRow, UINTN Attribute) {
-  const PoolString Blanks = RepeatChar(u' ', CellsLeft(RightColumn, LeftColumn));
   ConsoleSetAttribute(Attribute);
   for (UINTN Row = TopRow; Row <= BottomRow; ++Row) {
-    ConsoleWriteStringAt(LeftColumn, Row, Blanks.get());
+    ConsoleMoveCursor(LeftColumn, Row);
+    ConsoleWriteRepeated(u' ', CellsLeft(RightColumn, LeftColumn));
   }
   ConsoleMoveCursor(LeftColumn, TopRow);
 }
 
 void DrawBox(UINTN LeftColumn, UINTN RightColumn, UINTN TopRow, UINTN BottomRow) {
-  const PoolString Border = RepeatChar(BOXDRAW_HORIZONTAL, CellsLeft(RightColumn, LeftColumn + 2));
   const auto DrawEdge = [&](UINTN Row, CHAR16 Left, CHAR16 Right) {
     ConsoleWriteCharAt(LeftColumn, Row, Left);
-    ConsoleWriteString(Border.get());
+    ConsoleWriteRepeated(BOXDRAW_HORIZONTAL, CellsLeft(RightColumn, LeftColumn + 2));
     ConsoleWriteChar(Right);
   };
   DrawEdge(TopRow, BOXDRAW_DOWN_RIGHT, BOXDRAW_DOWN_LEFT);

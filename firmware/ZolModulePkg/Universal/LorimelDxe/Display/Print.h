@@ -28,6 +28,8 @@ UINTN ConsoleWrite(const CHAR16* Format, Arguments... Values) {
 
 void ConsoleWriteString(const CHAR16* String);
 void ConsoleWriteChar(CHAR16 Character);
+// Count copies of the character where the cursor stands, narrow; this needs no pool.
+void ConsoleWriteRepeated(CHAR16 Character, UINTN Count);
 void ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String);
 void ConsoleWriteCharAt(UINTN Column, UINTN Row, CHAR16 Character);
 

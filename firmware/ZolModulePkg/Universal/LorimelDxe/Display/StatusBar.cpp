@@ -12,7 +12,11 @@ namespace Lorimel {
 namespace {
 
 void DrawMarker(EFI_STRING_ID Id, UINTN Indent, UINTN Attribute, bool Show) {
-  const PoolString Text = BrowserTextGet(Id);
+  // A marker that the pool has no room for is not drawn, nor cleared.
+  const PoolString Text = BrowserTextGetOrNull(Id);
+  if (!Text) {
+    return;
+  }
   const UINTN Column = gScreenArea.LeftColumn + Indent;
   const UINTN Row = gScreenArea.BottomRow - 1;
   if (Show) {

@@ -56,19 +56,8 @@ UINTN GetStringWidth(const CHAR16* String) {
   return StringDisplayWidth(String, false, 0, nullptr);
 }
 
-void StrCatWithNarrowMark(PoolString& Destination, const CHAR16* Source) {
-  constexpr CHAR16 MARK[] = {NARROW_CHAR, CHAR_NULL};
-  Destination = PoolStringJoin({Destination ? Destination.get() : u"", MARK, Source});
-}
-
 void FillChar16(CHAR16* Buffer, UINTN Count, CHAR16 Char) {
   std::fill_n(Buffer, Count, Char);
-}
-
-PoolString RepeatChar(CHAR16 Char, UINTN Count) {
-  PoolString Text = PoolStringNew(Count);
-  FillChar16(Text.get(), Count, Char);
-  return Text;
 }
 
 PoolString NextDisplayLine(const CHAR16* Text, UINTN LineWidth, UINTN& GlyphWidth, UINTN& Index) {

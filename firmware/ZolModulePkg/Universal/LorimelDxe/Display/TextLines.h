@@ -20,13 +20,8 @@ inline UINTN PaddedCellsOf(const CHAR16* String) {
   return GetStringWidth(String) / sizeof(CHAR16);
 }
 
-// Appends Source so that it starts narrow, however Destination ends. Destination may be null.
-void StrCatWithNarrowMark(PoolString& Destination, const CHAR16* Source);
-
 // Writes no terminator.
 void FillChar16(CHAR16* Buffer, UINTN Count, CHAR16 Char);
-
-PoolString RepeatChar(CHAR16 Char, UINTN Count);
 
 // Cuts the line that starts at Index, at a blank where it can, and moves Index and GlyphWidth on to the next. The line
 // begins with the marker of its glyph width. Null when the text is used up, or the width is 0.

@@ -118,8 +118,12 @@ class NumericField {
  private:
   void DrawEmptyField() const {
     ConsoleSetAttribute(HighlightAttribute());
-    ConsoleWriteAt(Option.OptionColumn, Option.ScreenRow, Part == 0 ? u"[%s%c" : u"%s%c",
-                   RepeatChar(u' ', Rules.Digits).get(), IsDateOrTime ? DateTimePartEnd(Question, Part) : u']');
+    ConsoleMoveCursor(Option.OptionColumn, Option.ScreenRow);
+    if (Part == 0) {
+      ConsoleWriteChar(u'[');
+    }
+    ConsoleWriteRepeated(u' ', Rules.Digits);
+    ConsoleWriteChar(IsDateOrTime ? DateTimePartEnd(Question, Part) : u']');
   }
 
   void DrawDigit(CHAR16 Character) const {

@@ -18,10 +18,16 @@ namespace {
 
 // One-of questions and ordered lists
 
-void AppendChoice(PoolString& Text, const ONE_OF_OPTION_RECORD& Choice, EFI_HII_HANDLE HiiHandle) {
-  StrCatWithNarrowMark(Text, u"<");
-  StrCatWithNarrowMark(Text, BrowserStringGet(Choice.OptionText, HiiHandle).get());
-  StrCatWithNarrowMark(Text, u">");
+// Appends the choice's text in brackets, each part narrow. When the pool runs out, Text becomes null and stays so, and
+// the value is then not drawn.
+constexpr CHAR16 MARK[] = {NARROW_CHAR, CHAR_NULL};
+
+void AppendChoice(PoolString& Text, const ONE_OF_OPTION_RECORD& Choice, EFI_HII_HANDLE HiiHandle, bool First) {
+  if (!Text && !First) {
+    return;
+  }
+  const PoolString Name = BrowserStringGetOrNull(Choice.OptionText, HiiHandle);
+  Text = Name ? PoolStringJoinOrNull({Text ? Text.get() : u"", MARK, u"<", MARK, Name.get(), MARK, u">"}) : nullptr;
 }
 
 // A repair that matches no option either is dropped, so the stored value stays as it is.
@@ -49,7 +55,7 @@ EFI_STATUS OneOfText(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Opt
   if (Choice == nullptr) {
     return RepairOneOf(Selection, Option);
   }
-  AppendChoice(Text, *Choice, Selection.HiiHandle);
+  AppendChoice(Text, *Choice, Selection.HiiHandle, true);
   return EFI_SUCCESS;
 }
 
@@ -77,6 +83,9 @@ void CompleteList(STATEMENT_RECORD& List) {
 EFI_STATUS RepairList(const BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
   STATEMENT_RECORD& List = *Option.Statement;
   QuestionEdit Repair{Selection, List};
+  if (Repair.Refused()) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   ListTruncate(List, 0);
   CompleteList(List);
   return ReportMismatch(Option, Repair, ListMatchesOptions(List));
@@ -89,8 +98,8 @@ EFI_STATUS OrderedListText(const BROWSER_SELECTION& Selection, MENU_OPTION_RECOR
     return RepairList(Selection, Option);
   }
   for (UINTN Index = 0; Index < ListLength(List); ++Index) {
-    AppendChoice(Text, *OptionOfListElement(List, Index), Selection.HiiHandle);
-    StrCatWithNarrowMark(Text, u"\r");
+    AppendChoice(Text, *OptionOfListElement(List, Index), Selection.HiiHandle, Index == 0);
+    Text = Text ? PoolStringJoinOrNull({Text.get(), MARK, u"\r"}) : nullptr;
   }
   return EFI_SUCCESS;
 }
@@ -118,14 +127,18 @@ PoolString DateTimeText(const STATEMENT_RECORD& Question, UINTN Part) {
                     DateTimePartEnd(Question, Part));
 }
 
+// Null, and so not drawn, also when the pool has run out.
 PoolString PlainValueText(const MENU_OPTION_RECORD& Option) {
   const STATEMENT_RECORD& Question = *Option.Statement;
   switch (Question.Operand) {
-    case EFI_IFR_CHECKBOX_OP: return PoolStringOf(Question.HiiValue.Value.b != 0 ? u"[X]" : u"[ ]");
-    case EFI_IFR_NUMERIC_OP: return PoolStringJoin({u"[", NumericValueFormat(Question).get(), u"]"});
+    case EFI_IFR_CHECKBOX_OP: return PoolStringOfOrNull(Question.HiiValue.Value.b != 0 ? u"[X]" : u"[ ]");
+    case EFI_IFR_NUMERIC_OP: {
+      const PoolString Number = NumericValueFormat(Question);
+      return Number ? PoolStringJoinOrNull({u"[", Number.get(), u"]"}) : nullptr;
+    }
     case EFI_IFR_DATE_OP:
     case EFI_IFR_TIME_OP: return DateTimeText(Question, Option.DateTimePart);
-    case EFI_IFR_STRING_OP: return PoolStringOf(Question.Text()[0] != u'\0' ? Question.Text() : u"_");
+    case EFI_IFR_STRING_OP: return PoolStringOfOrNull(Question.Text()[0] != u'\0' ? Question.Text() : u"_");
     default: return nullptr;
   }
 }
@@ -198,10 +211,10 @@ EFI_STATUS ActionConfigSend(const BROWSER_SELECTION& Selection, const STATEMENT_
 PoolString NumericValueFormat(const STATEMENT_RECORD& Question) {
   const BROWSER_VALUE& Value = Question.HiiValue;
   switch (Question.OpcodeFlags & EFI_IFR_DISPLAY) {
-    case EFI_IFR_DISPLAY_INT_DEC: return PoolStringOf(DecimalTextOf(SignExtended(Value), true).data());
-    case EFI_IFR_DISPLAY_UINT_DEC: return PoolStringOf(DecimalTextOf(Value.Number(), false).data());
+    case EFI_IFR_DISPLAY_INT_DEC: return PoolStringOfOrNull(DecimalTextOf(SignExtended(Value), true).data());
+    case EFI_IFR_DISPLAY_UINT_DEC: return PoolStringOfOrNull(DecimalTextOf(Value.Number(), false).data());
     case EFI_IFR_DISPLAY_UINT_HEX: return PoolFormat(u"%lx", Value.Number());
-    default: return PoolStringNew(0);
+    default: return PoolStringNewOrNull(0);
   }
 }
 

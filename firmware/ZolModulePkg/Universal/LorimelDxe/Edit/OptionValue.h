@@ -15,7 +15,7 @@ EFI_STATUS OptionValueProcess(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& 
 // Sends the configuration string of an action, if it has one, to the driver.
 EFI_STATUS ActionConfigSend(const BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Question);
 
-// The number as its display flags ask for it; empty when they name no format.
+// The number as its display flags ask for it; empty when they name no format, null when the pool has run out.
 PoolString NumericValueFormat(const STATEMENT_RECORD& Question);
 
 // The month, day or year of a date, or the hour, minute or second of a time.

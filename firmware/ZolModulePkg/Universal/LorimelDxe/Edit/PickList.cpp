@@ -171,6 +171,9 @@ EFI_STATUS ChoicePopUpRun(BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD
     return EFI_DEVICE_ERROR;
   }
   QuestionEdit Edit{Selection, Question};
+  if (Edit.Refused()) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   if (Question.HoldsList()) {
     ListTakeOptionOrder(Question);
   } else {

@@ -9,19 +9,25 @@ namespace Lorimel {
 
 QuestionEdit::QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question)
     : Selection{Selection}, Question{Question}, OldValue{Question.HiiValue}, OldBytes{Question.BufferValue.Size()} {
-  ASSERT(OldBytes);
-  std::ranges::copy(Question.BufferValue.View(), OldBytes.Data());
+  if (OldBytes) {
+    std::ranges::copy(Question.BufferValue.View(), OldBytes.Data());
+  }
 }
 
 QuestionEdit::~QuestionEdit() {
   if (!Written) {
     Question.HiiValue = OldValue;
-    std::ranges::copy(OldBytes.View(), Question.BufferValue.Data());
-    QuestionTextPublish(*Selection.ShownFormSet, Question);
+    if (OldBytes) {
+      std::ranges::copy(OldBytes.View(), Question.BufferValue.Data());
+      QuestionTextPublish(*Selection.ShownFormSet, Question);
+    }
   }
 }
 
 void QuestionEdit::SetText(const CHAR16* Text) const {
+  if (Refused()) {
+    return;
+  }
   StrCopyN(Question.Text(), Text, Question.RangeMax);
   QuestionTextPublish(*Selection.ShownFormSet, Question);
 }
@@ -32,6 +38,9 @@ EFI_STATUS QuestionEdit::Commit(VALUE_SOURCE Target) {
 }
 
 EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
+  if (Refused()) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   RETURN_IF_ERROR(QuestionValueWrite(*Selection.ShownFormSet, *Selection.ShownForm, Question, Target));
   Written = true;
   const bool WentToClock = Question.IsDateOrTime() && Question.Storage == nullptr;

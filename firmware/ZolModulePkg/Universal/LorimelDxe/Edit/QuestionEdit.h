@@ -6,13 +6,17 @@
 
 namespace Lorimel {
 
-// Make one, change the question's value, then commit. Without a successful commit the old value comes back.
+// Make one, change the question's value, then commit. Without a successful commit the old value comes back. When the
+// pool has no room for the old value, the edit is refused: a new text is not taken, committing gives out-of-resources,
+// and a change to the value's bytes must wait until Refused says no.
 class [[nodiscard]] QuestionEdit {
  public:
   QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question);
   QuestionEdit(const QuestionEdit&) = delete;
   QuestionEdit& operator=(const QuestionEdit&) = delete;
   ~QuestionEdit();
+
+  [[nodiscard]] bool Refused() const { return !OldBytes; }
 
   // Gives a string or password its new text.
   void SetText(const CHAR16* Text) const;

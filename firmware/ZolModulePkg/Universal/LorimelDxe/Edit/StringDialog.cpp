@@ -64,7 +64,7 @@ class LineEditor {
   void Draw() const {
     ClearScreenRows(Field.Column, Field.Column + Field.Width, Field.Row, Field.Row, TYPED_TEXT_ATTRIBUTE);
     if (Question.Operand == EFI_IFR_PASSWORD_OP) {
-      ConsoleWriteString(RepeatChar(u'*', Length - HiddenLength()).get());
+      ConsoleWriteRepeated(u'*', Length - HiddenLength());
     } else {
       ConsoleWriteString(&Text[HiddenLength()]);
     }

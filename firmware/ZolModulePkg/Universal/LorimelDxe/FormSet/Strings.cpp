@@ -25,11 +25,17 @@ PoolString BrowserStringFind(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
 }
 
 PoolString BrowserStringGet(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
+  PoolString Text = BrowserStringGetOrNull(StringId, HiiHandle);
+  ASSERT(Text != nullptr || HiiHandle == nullptr);
+  return Text;
+}
+
+PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
   if (HiiHandle == nullptr) {
     return nullptr;
   }
   PoolString Text = BrowserStringFind(StringId, HiiHandle);
-  return Text ? std::move(Text) : PoolStringOf(gMissingText);
+  return Text ? std::move(Text) : PoolStringOfOrNull(gMissingText);
 }
 
 void PoolStringReplace(PoolString& Destination, const CHAR16* Source) {

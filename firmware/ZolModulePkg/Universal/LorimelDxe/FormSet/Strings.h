@@ -27,6 +27,8 @@ PoolString BrowserStringFind(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
 
 // The same, with gMissingText for an id without text. Null only for a null handle.
 PoolString BrowserStringGet(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
+// The same, but also null when the pool has run out.
+PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
 
 void PoolStringReplace(PoolString& Destination, const CHAR16* Source);
 

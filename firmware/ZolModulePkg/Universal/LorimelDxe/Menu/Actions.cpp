@@ -127,7 +127,8 @@ MENU_STATE HotKeyState(MENU_ENGINE& Menu) {
                         .KeyDefaultId = Menu.ChosenKey->KeyDefaultId,
                         .KeyHelpText = StrDuplicate(Menu.ChosenKey->KeyHelpText.get())};
   if (const CHAR16* Failure = RunSettingSteps(Menu.Selection, Key)) {
-    PopUpNotice(Failure, Key.KeyHelpText.get());
+    // Without pool for the copy of the key's text, the notice goes without its heading.
+    PopUpNotice(Failure, Key.KeyHelpText ? Key.KeyHelpText.get() : u"");
     Menu.Selection.NextAction = SELECTION_ACTION_NONE;
     Menu.RedrawAll = true;
     return MS_CHECK_SELECTION;

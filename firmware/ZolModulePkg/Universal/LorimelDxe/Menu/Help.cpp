@@ -23,8 +23,10 @@ TextLines HelpTextFormat(const CHAR16* HelpText) {
   return DisplayLinesOf(HelpText, HelpLineWidth());
 }
 
+// A marker that the pool has no room for is taken as one that does not fit.
 bool MarkerFits(EFI_STRING_ID Marker) {
-  return PaddedCellsOf(BrowserTextGet(Marker).get()) < HelpLineWidth();
+  const PoolString Text = BrowserTextGetOrNull(Marker);
+  return Text && PaddedCellsOf(Text.get()) < HelpLineWidth();
 }
 
 // Where there is no room for markers, a long text is cut.
@@ -42,14 +44,18 @@ void LoadHelp(MENU_ENGINE& Menu) {
   ASSERT(MenuOption != nullptr);
   Menu.HelpLines = {};
   if (MenuOption->Statement->Help != 0 && MenuOptionIsSelectable(*MenuOption)) {
-    Menu.HelpLines = HelpTextFormat(BrowserStringGet(MenuOption->Statement->Help, MenuOption->HiiHandle).get());
+    // Without pool the help stays empty, or ends early.
+    Menu.HelpLines = HelpTextFormat(BrowserStringGetOrNull(MenuOption->Statement->Help, MenuOption->HiiHandle).get());
   }
   Menu.HelpPage = 0;
   Menu.HelpPageCount = PageCountFor(Menu.HelpLines.size(), HelpRows(Menu));
 }
 
 void DrawMarker(EFI_STRING_ID Marker, UINTN Row) {
-  const PoolString Text = BrowserTextGet(Marker);
+  const PoolString Text = BrowserTextGetOrNull(Marker);
+  if (!Text) {
+    return;
+  }
   ConsoleSetAttribute(HELP_MARKER_ATTRIBUTE);
   ConsoleWriteStringAt(gScreenArea.RightColumn - PaddedCellsOf(Text.get()) - 1, Row, Text.get());
 }

@@ -29,26 +29,32 @@ bool IsGrayed(const FORM_RECORD& Form, const STATEMENT_RECORD& Statement) {
 
 bool UsesValueColumn(const STATEMENT_RECORD& Statement, EFI_HII_HANDLE HiiHandle) {
   if (Statement.Operand == EFI_IFR_TEXT_OP) {
-    return Statement.TextTwo != 0 && BrowserStringGet(Statement.TextTwo, HiiHandle)[0] != u'\0';
+    // A text that the pool has no room for is taken as empty.
+    const PoolString Second = BrowserStringGetOrNull(Statement.TextTwo, HiiHandle);
+    return Statement.TextTwo != 0 && Second && Second[0] != u'\0';
   }
   return IsValueQuestion(Statement) && Statement.Operand != EFI_IFR_PASSWORD_OP;
 }
 
-MENU_OPTION_RECORD& AppendOption(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
+// Null when the pool has run out.
+MENU_OPTION_RECORD* AppendOption(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
                                  UINT16 OptionNumber, UINTN DateTimePart) {
-  MENU_OPTION_RECORD* MenuOption = gMenuOptions.AppendNew();
-  ASSERT(MenuOption);
+  PoolString Prompt = BrowserStringGetOrNull(Statement.Prompt, HiiHandle);
+  MENU_OPTION_RECORD* MenuOption = Prompt ? gMenuOptions.AppendNew() : nullptr;
+  if (MenuOption == nullptr) {
+    return nullptr;
+  }
   MENU_OPTION_RECORD& Option = *MenuOption;
   Option.HiiHandle = HiiHandle;
   Option.Statement = &Statement;
   Option.OptionNumber = OptionNumber;
-  Option.PromptText = BrowserStringGet(Statement.Prompt, HiiHandle);
+  Option.PromptText = std::move(Prompt);
   Option.DateTimePart = DateTimePart;
   Option.IsGrayed = IsGrayed(Form, Statement);
   Option.IsReadOnly = Statement.ValueExpr != nullptr || (Statement.HeaderFlags & EFI_IFR_FLAG_READ_ONLY) != 0;
   Option.IsValueQuestion = IsValueQuestion(Statement);
   MenuOptionGrow(Option, 1);
-  return Option;
+  return &Option;
 }
 
 bool EndsGroup(Direction Way, const MENU_OPTION_RECORD& Option) {
@@ -68,17 +74,21 @@ void MenuOptionsFree() {
   MenuStart();
 }
 
-MENU_OPTION_RECORD& MenuOptionAdd(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
+MENU_OPTION_RECORD* MenuOptionAdd(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
                                   UINT16 OptionNumber) {
-  MENU_OPTION_RECORD& First = AppendOption(HiiHandle, Form, Statement, OptionNumber, 0);
-  if (!Statement.IsDateOrTime()) {
-    MenuOptionGrow(First, DisplayLinesOf(First.PromptText.get(), PromptWidthOf(Statement, HiiHandle)).size());
+  MENU_OPTION_RECORD* First = AppendOption(HiiHandle, Form, Statement, OptionNumber, 0);
+  if (First == nullptr || !Statement.IsDateOrTime()) {
+    if (First != nullptr) {
+      MenuOptionGrow(*First, DisplayLinesOf(First->PromptText.get(), PromptWidthOf(Statement, HiiHandle)).size());
+    }
     return First;
   }
   if (Statement.Storage == nullptr && Statement.RefreshInterval == 0) {
     Statement.RefreshInterval = CLOCK_REFRESH_SECONDS;
   }
-  AppendOption(HiiHandle, Form, Statement, OptionNumber, 1);
+  if (AppendOption(HiiHandle, Form, Statement, OptionNumber, 1) == nullptr) {
+    return nullptr;
+  }
   return AppendOption(HiiHandle, Form, Statement, OptionNumber, LAST_DATE_TIME_PART);
 }
 
@@ -98,7 +108,7 @@ EFI_STATUS MenuOptionValueText(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD&
     Option.IsBeyondRepair = std::exchange(Option.WasRepaired, true);
     return EFI_NOT_FOUND;
   }
-  if (Option.Statement->IsDateOrTime()) {
+  if (Text && Option.Statement->IsDateOrTime()) {
     TrimDateTimeText(Option, Text.get(), CountIndent);
   }
   return Option.IsBeyondRepair ? EFI_NOT_FOUND : EFI_SUCCESS;

@@ -50,8 +50,9 @@ enum class Direction : UINT8 { Up, Down };
 void MenuStart();
 void MenuOptionsFree();
 
-// Returns the last of the statement's options.
-MENU_OPTION_RECORD& MenuOptionAdd(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
+// Returns the last of the statement's options; null when the pool has run out, and then the options made so far are
+// still in the list.
+MENU_OPTION_RECORD* MenuOptionAdd(EFI_HII_HANDLE HiiHandle, const FORM_RECORD& Form, STATEMENT_RECORD& Statement,
                                   UINT16 OptionNumber);
 
 // The cells that a line of the prompt may take. Without a value it runs across the value column.

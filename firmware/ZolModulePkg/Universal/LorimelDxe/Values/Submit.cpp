@@ -14,11 +14,13 @@ namespace {
 // Whether the question had another value than the saved one.
 bool RevertQuestion(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question) {
   const Bytes Value = Question.BufferValue ? Question.ValueBytes() : BytesOf(Question.HiiValue.Value);
+  // Without room for a copy the question is taken as changed, so that its driver hears of it all the same.
   const PoolBuffer Edited{Value.size()};
-  ASSERT(Edited);
-  CopyMem(Edited.Data(), Value.data(), Value.size());
+  if (Edited) {
+    CopyMem(Edited.Data(), Value.data(), Value.size());
+  }
   return !EFI_ERROR(QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_SAVED)) &&
-         !BytesEqual(Edited.View(), Value);
+         (!Edited || !BytesEqual(Edited.View(), Value));
 }
 
 void DiscardForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
