@@ -193,6 +193,26 @@ TEST_F(MenuTest, APickListScrollsAndCutsLongTexts) {
   ShowForm(OneOf(At(1, 1, 0), U8, {Items(30), Option(Driver.Text(std::u16string(2000, u'x')), U8, 31)}));
 }
 
+// Pool runs out after each allocation in turn while a pick list with a text cut short is open and while a list with a
+// repeated value is reordered and cancelled, and while a string and a password are typed. The lists and dialogs either
+// show or give up, and the form carries on. Waiting for keys takes pool too, so the counts stop well past what the
+// lists need rather than at the first clean run.
+TEST_F(MenuTest, PickListsGiveUpOrCarryOnWhereverPoolRunsOut) {
+  Driver.Install(
+      OneForm({OneOf(At(1, 1, 0), U8, {Items(2), Option(Driver.Text(std::u16string(200, u'x')), U8, 3)}),
+               OrderedList(At(2, 1, 1), 3, 0, Items(2)), String(At(3, 1, 4), 0, 4), Password(At(4, 1, 12), 0, 4)}));
+  for (UINTN Successes = 0; Successes < 300; ++Successes) {
+    Driver.Data = {3, 1, 1, 2};
+    Console.Check([=] { FailPoolAllocations(Successes); }).Press({KEY_ENTER, KEY_UP, KEY_ENTER, KEY_DOWN, KEY_ENTER});
+    Console.Press({KEY_MINUS, KEY_ESC, KEY_DOWN, KEY_ENTER}).Type(u"ab\r").Press({KEY_DOWN, KEY_ENTER});
+    Console.Type(u"cd\rcd\r").Check([] { RestorePoolAllocations(); });
+    Console.Press({KEY_ESC, KEY_ESC}).Type(u"nn");
+    ASSERT_TRUE(Show(Driver.HiiHandle).has_value()) << Successes;
+    Console.Forget();
+    EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(3, 1, 1, 2)) << Successes;
+  }
+}
+
 // The menu
 
 TEST_F(MenuTest, AnOptionTallerThanThePageCanBePassedEitherWay) {

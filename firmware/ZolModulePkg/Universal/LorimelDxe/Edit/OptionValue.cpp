@@ -151,7 +151,10 @@ EFI_STATUS ToggleCheckBox(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& 
 
 EFI_STATUS EditString(const BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD& Option) {
   STATEMENT_RECORD& Question = *Option.Statement;
-  const PoolString Text = PoolStringNew(Question.RangeMax);
+  const PoolString Text = PoolStringNewOrNull(Question.RangeMax);
+  if (Text == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   StrCopy(Text.get(), Question.Text());
   RETURN_IF_ERROR(StringDialogRead(Option, gTextEnterData, Text.get()));
 

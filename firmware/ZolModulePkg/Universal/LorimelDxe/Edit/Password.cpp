@@ -46,7 +46,10 @@ void PasswordWrongShow() {
 }
 
 EFI_STATUS ReadPassword(const MENU_OPTION_RECORD& Option, const CHAR16* Prompt, PoolString& Password) {
-  Password = PoolStringNew(Option.Statement->RangeMax);
+  Password = PoolStringNewOrNull(Option.Statement->RangeMax);
+  if (Password == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   return StringDialogRead(Option, Prompt, Password.get());
 }
 

@@ -18,11 +18,8 @@ constexpr UINTN TEXT_INDENT = 2;
 
 using Choices = PoolVector<ONE_OF_OPTION_RECORD*>;
 
-void AddChoice(Choices& Shown, ONE_OF_OPTION_RECORD* Choice) {
-  if (std::ranges::count(Shown, Choice) == 0) {
-    const bool Added = Shown.Append(Choice);
-    ASSERT(Added);
-  }
+EFI_STATUS AddChoice(Choices& Shown, ONE_OF_OPTION_RECORD* Choice) {
+  return std::ranges::count(Shown, Choice) != 0 || Shown.Append(Choice) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 // The visible options of a one-of question, or those of a list's elements in the list's order.
@@ -30,7 +27,7 @@ EFI_STATUS CollectChoices(const STATEMENT_RECORD& Question, Choices& Shown) {
   if (!Question.HoldsList()) {
     for (ONE_OF_OPTION_RECORD& Choice : Question.Options) {
       if (OptionIsVisible(Choice)) {
-        AddChoice(Shown, &Choice);
+        RETURN_IF_ERROR(AddChoice(Shown, &Choice));
       }
     }
     return EFI_SUCCESS;
@@ -40,7 +37,7 @@ EFI_STATUS CollectChoices(const STATEMENT_RECORD& Question, Choices& Shown) {
     if (Choice == nullptr) {
       return EFI_NOT_FOUND;
     }
-    AddChoice(Shown, Choice);
+    RETURN_IF_ERROR(AddChoice(Shown, Choice));
   }
   return EFI_SUCCESS;
 }
@@ -52,13 +49,19 @@ void MoveToHead(STATEMENT_RECORD& Question, const Choices& Shown) {
   }
 }
 
-// Takes back the moves of a cancelled ordered list.
+// Takes back the moves of a cancelled ordered list. It needs no pool, so it cannot stop half-way; an option named by
+// more than one element moves only for the first.
 void MoveElementsToTail(STATEMENT_RECORD& List) {
-  Choices InListOrder;
-  CollectChoices(List, InListOrder);
-  for (ONE_OF_OPTION_RECORD* Choice : InListOrder) {
-    ListRemoveEntry(&Choice->ListLinks);
-    List.Options.Append(*Choice);
+  for (UINTN Index = 0; Index < ListLength(List); ++Index) {
+    ONE_OF_OPTION_RECORD* Choice = OptionOfListElement(List, Index);
+    bool Named = false;
+    for (UINTN Earlier = 0; Earlier < Index && !Named; ++Earlier) {
+      Named = OptionOfListElement(List, Earlier) == Choice;
+    }
+    if (Choice != nullptr && !Named) {
+      ListRemoveEntry(&Choice->ListLinks);
+      List.Options.Append(*Choice);
+    }
   }
 }
 
@@ -67,7 +70,8 @@ class PickList {
   PickList(const MENU_OPTION_RECORD& Option, Choices& Shown) : Option{Option}, Shown{Shown} {
     UINTN Longest = 0;
     for (UINTN Index = 0; Index < Shown.size(); ++Index) {
-      Longest = std::max(Longest, StrLen(TextOf(Index).get()));
+      const PoolString Text = TextOf(Index);
+      Longest = std::max(Longest, Text ? StrLen(Text.get()) : 0);
       if (ValuesEqual(Shown[Index]->Value, Option.Statement->HiiValue)) {
         Current = Index;
       }
@@ -112,13 +116,20 @@ class PickList {
     }
   }
 
-  PoolString TextOf(UINTN Index) const { return BrowserStringGet(Shown[Index]->OptionText, Option.HiiHandle); }
+  // Null when the pool has run out.
+  PoolString TextOf(UINTN Index) const { return BrowserStringGetOrNull(Shown[Index]->OptionText, Option.HiiHandle); }
 
+  // A choice whose text cannot be had for lack of pool is left blank; a text cut short loses its dots the same way.
   void DrawChoice(UINTN Index, UINTN Row) const {
     PoolString Text = TextOf(Index);
+    if (Text == nullptr) {
+      return;
+    }
     if (StrLen(Text.get()) >= Width) {
       Text[CellsLeft(Width, TEXT_PADDING)] = CHAR_NULL;
-      PoolStringAppend(Text, u"...");
+      if (PoolString Cut = PoolStringJoinOrNull({Text.get(), u"..."})) {
+        Text = std::move(Cut);
+      }
     }
     ConsoleSetAttribute(Index == Current ? POP_UP_CHOICE_ATTRIBUTE : POP_UP_ATTRIBUTE);
     ConsoleWriteStringAt(Left + TEXT_INDENT, Row, Text.get());
