@@ -16,7 +16,11 @@ using testing::ElementsAre;
 
 class SampleFormTest : public ScreenTest {
  protected:
-  SampleFormTest() { EXPECT_SUCCESS(SampleForms::gImage.Entry(gImageHandle, gST)); }
+  // Each test starts from the driver's first settings.
+  SampleFormTest() {
+    gSettings = {};
+    EXPECT_SUCCESS(SampleForms::gImage.Entry(gImageHandle, gST));
+  }
 
   std::optional<EFI_STATUS> Play(const EFI_SCREEN_DESCRIPTOR* Area = nullptr) {
     return Show(SampleForms::gPackages, Area);
@@ -192,15 +196,29 @@ TEST_F(SampleFormTest, LoadingEndsWithAnErrorWhereverPoolRunsOut) {
   }
 }
 
-// Pool runs out after each allocation in turn while the form is shown, a check box is toggled and saved, and the form
-// is left. The browser either carries on or ends with out-of-resources, and in both cases leaves nothing behind. The
-// package list keeps a text for each string question of each parse, so it is made anew before each count.
+// Pool runs out after each allocation in turn, or only that one allocation fails, while the form is shown, a check box
+// is toggled and saved, and the form is left. The browser either carries on or ends with out-of-resources, and in both
+// cases leaves nothing behind; a value that it could not load is neither shown nor saved. The package list keeps a text
+// for each string question of each parse, so it is made anew before each count.
 TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   EFI_HANDLE DriverHandle = nullptr;
   ASSERT_SUCCESS(
       gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, SampleForms::gPackages, &DriverHandle));
+  // A value on the screen is the driver's, though it may be drawn only in part or not at all.
+  const auto ExpectNoWrongValue = [&](const std::string& Prompt, const std::string& Value) {
+    const auto Place = Console.Find(Prompt);
+    const std::string Row = Place ? Console.Row(Place->Row) : "";
+    std::string Shown = Row.substr(std::min(Row.find('['), Row.size()));
+    Shown = Shown.substr(0, Shown.find(' '));
+    EXPECT_EQ(Shown, Value.substr(0, Shown.size())) << Console.Text();
+  };
   // A notice of a failure waits for Enter, and leaving with changes asks whether to keep them.
   const auto ToggleSaveAndLeave = [&] {
+    Console.Check([&] {
+      ExpectNoWrongValue("Port", "[3F8]");
+      ExpectNoWrongValue("Date", "[02/29/2024]");
+      ExpectNoWrongValue("Time", "[06:30:00]");
+    });
     Console.Press({KEY_SPACE, KEY_F10, KEY_ESC});
     for (int Round = 0; Round < 4; ++Round) {
       Console.Press({KEY_ENTER, CharKey(u'n'), KEY_ESC});
@@ -208,6 +226,13 @@ TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
     const std::optional<EFI_STATUS> Status = Play();
     Console.Forget();
     return Status;
+  };
+  // Only the check box may have been saved.
+  const auto ExpectOnlyTurboSaved = [] {
+    SampleForms::SETTINGS Expected;
+    Expected.Turbo = gSettings.Turbo;
+    Expected.Ticks = gSettings.Ticks;
+    return BytesEqual(BytesOf(gSettings), BytesOf(Expected));
   };
   const auto Reinstall = [&] {
     HiiPackagesRemove(SampleForms::gPackages);
@@ -218,15 +243,19 @@ TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   ASSERT_EQ(ToggleSaveAndLeave(), EFI_SUCCESS);
   Reinstall();
   const UINTN Blocks = LivePoolBlocks();
-  bool Failed = true;
-  for (UINTN Successes = 0; Failed; ++Successes) {
-    FailPoolAllocations(Successes);
-    const std::optional<EFI_STATUS> Status = ToggleSaveAndLeave();
-    Failed = PoolAllocationsFailed();
-    RestorePoolAllocations();
-    Reinstall();
-    ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes;
-    ASSERT_EQ(LivePoolBlocks(), Blocks) << Successes;
+  for (const UINTN Failures : {MAX_UINTN, UINTN{1}}) {
+    bool Failed = true;
+    for (UINTN Successes = 0; Failed; ++Successes) {
+      FailPoolAllocations(Successes, Failures);
+      const std::optional<EFI_STATUS> Status = ToggleSaveAndLeave();
+      Failed = PoolAllocationsFailed();
+      RestorePoolAllocations();
+      Reinstall();
+      ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes << " " << Failures;
+      ASSERT_EQ(LivePoolBlocks(), Blocks) << Successes << " " << Failures;
+      ASSERT_TRUE(ExpectOnlyTurboSaved()) << Successes << " " << Failures;
+      ASSERT_FALSE(HasFailure()) << Successes << " " << Failures;
+    }
   }
 }
 

@@ -107,18 +107,27 @@ EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetP
   return EFI_SUCCESS;
 }
 
-PoolVector<EFI_HII_HANDLE> AllHiiHandles() {
-  const PoolPtr<EFI_HII_HANDLE[]> Handles = HiiHandlesGet(nullptr);
-  PoolVector<EFI_HII_HANDLE> All;
-  for (UINTN Index = 0; Handles && Handles[Index] != nullptr; ++Index) {
-    const bool Added = All.Append(Handles[Index]);
-    ASSERT(Added);
+EFI_STATUS AllHiiHandles(PoolVector<EFI_HII_HANDLE>& HiiHandles) {
+  const auto List = [](UINTN* Size, void* Buffer) {
+    return gBrowserHiiDatabase->ListPackageLists(gBrowserHiiDatabase, EFI_HII_PACKAGE_TYPE_ALL, nullptr, Size,
+                                                 static_cast<EFI_HII_HANDLE*>(Buffer));
+  };
+  PoolBuffer Listed;
+  EFI_HII_HANDLE Scratch = nullptr;
+  const EFI_STATUS Status = Listed.Fill(List, &Scratch);
+  if (Status == EFI_NOT_FOUND) {
+    return EFI_SUCCESS;
   }
-  return All;
+  RETURN_IF_ERROR(Status);
+  return HiiHandles.AppendAll(Listed.Elements<EFI_HII_HANDLE>()) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle) {
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  if (EFI_ERROR(AllHiiHandles(HiiHandles))) {
+    return nullptr;
+  }
+  for (EFI_HII_HANDLE HiiHandle : HiiHandles) {
     EFI_HANDLE Owner = nullptr;
     const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, HiiHandle, &Owner);
     if (!EFI_ERROR(Status) && Owner == DriverHandle) {

@@ -21,9 +21,10 @@ EFI_STATUS FormSetIfrFind(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, PoolB
 // Finds and parses a form set; its values are not loaded yet. UpdateGlobals sets the three globals above.
 EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetPtr& FormSet, bool UpdateGlobals);
 
-PoolVector<EFI_HII_HANDLE> AllHiiHandles();
+// Appends the handles of every package list in the HII database.
+EFI_STATUS AllHiiHandles(PoolVector<EFI_HII_HANDLE>& HiiHandles);
 
-// The first package list that the driver registered, or null.
+// The first package list that the driver registered, or null; null too when the pool runs out.
 EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle);
 
 // The device path that a form spells in hexadecimal digits; without a block unless they make a whole path.

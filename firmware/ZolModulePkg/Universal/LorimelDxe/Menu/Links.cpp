@@ -96,7 +96,11 @@ EFI_HII_HANDLE HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePat
 }
 
 EFI_HII_HANDLE HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid) {
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  if (EFI_ERROR(AllHiiHandles(HiiHandles))) {
+    return nullptr;
+  }
+  for (EFI_HII_HANDLE HiiHandle : HiiHandles) {
     HiiPackageListPtr List;
     if (EFI_ERROR(HiiPackageListExport(HiiHandle, List))) {
       break;

@@ -26,14 +26,24 @@ constexpr DEFAULT_CLASS DEFAULT_CLASSES[] = {
     {0xC000, 0xCFFF, 0x4000},  // the firmware's
 };
 
+// Whether a source that failed merely has nothing to give. Running out of pool ends the search instead, so that what
+// could not be had is not taken for a missing value and replaced by the next source's.
+bool IsSkipped(EFI_STATUS Status) {
+  return EFI_ERROR(Status) && Status != EFI_OUT_OF_RESOURCES;
+}
+
 // The sources
 
-bool TakeDriverDefault(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId) {
+// Not found when the driver gives no default of its own.
+EFI_STATUS TakeDriverDefault(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId) {
   const auto Action = DefaultIdToAction(DefaultId);
-  if (Action && Question.WantsCallback() && !EFI_ERROR(QuestionCallback(FormSet, Question, *Action))) {
-    return true;
+  if (Action && Question.WantsCallback()) {
+    if (const EFI_STATUS Status = QuestionCallback(FormSet, Question, *Action); !IsSkipped(Status)) {
+      return Status;
+    }
   }
-  return !EFI_ERROR(AltConfigDefaultGet(FormSet, Question, DefaultId));
+  const EFI_STATUS Status = AltConfigDefaultGet(FormSet, Question, DefaultId);
+  return IsSkipped(Status) ? EFI_NOT_FOUND : Status;
 }
 
 EFI_STATUS TakeDefaultRecord(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question,
@@ -111,51 +121,75 @@ struct DEFAULTS_REQUEST {
   }
 };
 
-void ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULTS_REQUEST& Request) {
+// Whether the question now holds its default, or the driver's value when it was asked first.
+EFI_STATUS TakeValue(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question,
+                     const DEFAULTS_REQUEST& Request, bool& HasValue) {
+  if (Request.RetrieveFirst) {
+    const EFI_STATUS Status = SendRetrieveCallback(FormSet, Question);
+    HasValue = !EFI_ERROR(Status);
+    if (!IsSkipped(Status)) {
+      return Status;
+    }
+  }
+  const EFI_STATUS Status = QuestionDefaultGet(FormSet, Form, Question, Request.DefaultId);
+  HasValue = !EFI_ERROR(Status);
+  return IsSkipped(Status) ? EFI_SUCCESS : Status;
+}
+
+EFI_STATUS ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULTS_REQUEST& Request) {
   for (STATEMENT_RECORD& Question : Form.Statements) {
     // A statement has no default, so its conditions need not be evaluated.
     if (Question.QuestionId == 0 || !Request.Covers(Question) ||
         EvaluateConditionList(Question.Expression, FormSet, &Form) == ConditionDisable) {
       continue;
     }
-    const bool Retrieved = Request.RetrieveFirst && !EFI_ERROR(SendRetrieveCallback(FormSet, Question));
-    const bool HasValue = Retrieved || !EFI_ERROR(QuestionDefaultGet(FormSet, Form, Question, Request.DefaultId));
+    bool HasValue = false;
+    RETURN_IF_ERROR(TakeValue(FormSet, Form, Question, Request, HasValue));
     if (HasValue && Question.HasEditCopy()) {
-      QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT);
+      RETURN_IF_ERROR(QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT));
       Form.PendingChanges = true;
     }
   }
+  return EFI_SUCCESS;
 }
 
-void ApplyToFormSet(FORMSET_RECORD& FormSet, const DEFAULTS_REQUEST& Request) {
+EFI_STATUS ApplyToFormSet(FORMSET_RECORD& FormSet, const DEFAULTS_REQUEST& Request) {
   for (FORM_RECORD& Form : FormSet.Forms) {
-    ApplyToForm(FormSet, Form, Request);
+    RETURN_IF_ERROR(ApplyToForm(FormSet, Form, Request));
   }
+  return EFI_SUCCESS;
 }
 
-void RetainFirstFormSetOf(EFI_HII_HANDLE HiiHandle) {
+// A package list without a form set that can be shown is passed over, unless pool ran out while looking at it.
+EFI_STATUS RetainFirstFormSetOf(EFI_HII_HANDLE HiiHandle) {
   EFI_GUID AnyFormSet{};
   FormSetPtr FormSet;
-  if (EFI_ERROR(FormSetLoad(HiiHandle, AnyFormSet, FormSet, false)) || FormSet->Forms.Empty()) {
-    return;
+  const EFI_STATUS Loaded = FormSetLoad(HiiHandle, AnyFormSet, FormSet, false);
+  if (IsSkipped(Loaded) || (!EFI_ERROR(Loaded) && FormSet->Forms.Empty())) {
+    return EFI_SUCCESS;
   }
-  if (!EFI_ERROR(FormSetSettingsInit(*FormSet)) && !EFI_ERROR(FormSetValuesLoad(nullptr, *FormSet))) {
-    gRetainedFormSetList.Append(*FormSet.release());
-  }
+  RETURN_IF_ERROR(Loaded);
+  RETURN_IF_ERROR(FormSetSettingsInit(*FormSet));
+  RETURN_IF_ERROR(FormSetValuesLoad(nullptr, *FormSet));
+  gRetainedFormSetList.Append(*FormSet.release());
+  return EFI_SUCCESS;
 }
 
-void ApplyToSystem(const DEFAULTS_REQUEST& Request) {
+EFI_STATUS ApplyToSystem(const DEFAULTS_REQUEST& Request) {
   const RetainedFormSetsPin Pin;
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  RETURN_IF_ERROR(AllHiiHandles(HiiHandles));
+  for (EFI_HII_HANDLE HiiHandle : HiiHandles) {
     if (RetainedFormSetFind(HiiHandle) == nullptr) {
-      RetainFirstFormSetOf(HiiHandle);
+      RETURN_IF_ERROR(RetainFirstFormSetOf(HiiHandle));
     }
   }
   for (FORMSET_RECORD& FormSet : gRetainedFormSetList) {
     if (!FormSet.ReleaseDue) {
-      ApplyToFormSet(FormSet, Request);
+      RETURN_IF_ERROR(ApplyToFormSet(FormSet, Request));
     }
   }
+  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -167,12 +201,11 @@ EFI_STATUS DefaultsApply(FORMSET_RECORD* FormSet, FORM_RECORD* Form, EFI_DEFAULT
   }
   const DEFAULTS_REQUEST Request{DefaultId, Target, Storage, RetrieveFirst};
   switch (Scope) {
-    case SCOPE_FORM: ApplyToForm(*FormSet, *Form, Request); break;
-    case SCOPE_FORMSET: ApplyToFormSet(*FormSet, Request); break;
-    case SCOPE_SYSTEM: ApplyToSystem(Request); break;
+    case SCOPE_FORM: return ApplyToForm(*FormSet, *Form, Request);
+    case SCOPE_FORMSET: return ApplyToFormSet(*FormSet, Request);
+    case SCOPE_SYSTEM: return ApplyToSystem(Request);
     default: return EFI_UNSUPPORTED;
   }
-  return EFI_SUCCESS;
 }
 
 EFI_STATUS QuestionDefaultGet(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question,
@@ -180,8 +213,8 @@ EFI_STATUS QuestionDefaultGet(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEM
   if (Question.QuestionId == 0) {
     return EFI_NOT_FOUND;
   }
-  if (TakeDriverDefault(FormSet, Question, DefaultId)) {
-    return EFI_SUCCESS;
+  if (const EFI_STATUS Status = TakeDriverDefault(FormSet, Question, DefaultId); Status != EFI_NOT_FOUND) {
+    return Status;
   }
   if (const auto* Default = Question.Defaults.Find([=](const auto& Entry) { return Entry.DefaultId == DefaultId; })) {
     return TakeDefaultRecord(FormSet, Form, Question, *Default);

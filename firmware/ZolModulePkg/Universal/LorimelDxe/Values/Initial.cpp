@@ -22,10 +22,14 @@ bool TakeOverStorage(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, con
   return true;
 }
 
+// A storage that cannot be read gets defaults in its place, but one that could not be read for lack of pool would then
+// show them as the driver's values, and a save would hand them to it.
 EFI_STATUS LoadOrDefaultStorage(FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage) {
-  if (EFI_ERROR(StorageLoad(FormSet, Storage))) {
-    DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET, DEFAULT_TARGET_STORAGE, &Storage,
-                  true);
+  if (const EFI_STATUS Status = StorageLoad(FormSet, Storage); Status == EFI_OUT_OF_RESOURCES) {
+    return Status;
+  } else if (EFI_ERROR(Status)) {
+    RETURN_IF_ERROR(DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET,
+                                  DEFAULT_TARGET_STORAGE, &Storage, true));
   }
   return StorageSyncCopies(Storage, SyncDirection::EditToSaved);
 }
@@ -33,8 +37,8 @@ EFI_STATUS LoadOrDefaultStorage(FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage
 }  // namespace
 
 EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
-  DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET, DEFAULT_TARGET_UNSTORED, nullptr,
-                true);
+  RETURN_IF_ERROR(DefaultsApply(&FormSet, nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET,
+                                DEFAULT_TARGET_UNSTORED, nullptr, true));
 
   const FORMSET_RECORD* Earlier = EarlierParseOf(FormSet);
   for (STORAGE_RECORD& Storage : FormSet.Storages) {
