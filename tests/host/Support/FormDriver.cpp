@@ -135,16 +135,18 @@ EFI_STATUS FormDriver::Extract(const std::u16string& Request, CHAR16** Results) 
     for (const std::u16string& Name : ElementsOf(Request.substr(Answer.size()))) {
       Answer += u"&" + Name + u"=" + Named[Name];
     }
-  } else if (const PoolString Block = HiiBlockToConfig(Request.c_str(), Data.data(), Data.size())) {
-    Answer = Block.get();
   } else {
-    return EFI_INVALID_PARAMETER;
+    PoolString Block;
+    const CHAR16* Progress = nullptr;
+    RETURN_IF_ERROR(gHiiRoutingProtocol->BlockToConfig(gHiiRoutingProtocol, Request.c_str(), Data.data(), Data.size(),
+                                                       OutPtr{Block}, &Progress));
+    Answer = Block.get();
   }
   if (OnExtract) {
     OnExtract(Answer);
   }
   *Results = StrDuplicate(Answer.c_str()).release();
-  return EFI_SUCCESS;
+  return *Results != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS FormDriver::Route(const std::u16string& Response) {

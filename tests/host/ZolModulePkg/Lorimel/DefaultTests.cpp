@@ -1,6 +1,7 @@
 // Where a question's default comes from.
 #include "BrowserTest.h"
 #include "LorimelDxe/Expression/Evaluate.h"
+#include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Values/Defaults.h"
 
@@ -127,6 +128,50 @@ TEST_F(DefaultTest, AQuestionWithoutAStoreStartsFromTheDriverOrItsDefaultUnlessD
   EXPECT_EQ(Question(1).HiiValue.Number(), 9);
   EXPECT_EQ(Question(2).HiiValue.Number(), 4);
   EXPECT_EQ(Question(3).HiiValue.Number(), 0);
+}
+
+// Pool fails at one allocation after another, one at a time, while defaults are applied at each scope to a form set
+// with both kinds of store and a default that only the driver knows. Either every question has its default in the edit
+// copy, or the result says that the pool ran out.
+TEST_F(DefaultTest, DefaultsAreAllInPlaceOrOutOfResourcesWherePoolFails) {
+  Driver.Data = {0, 0};
+  Driver.Named[u"Mode"] = u"00";
+  for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET, SCOPE_SYSTEM}) {
+    bool Failed = true;
+    for (UINTN Successes = 0; Failed; ++Successes) {
+      // clang-format off
+      Open({Driver.BufferStore(1, 2), FormDriver::NamedStore(2), Form(1, 0, {
+          AnyNumber(At(1, 1, 0), U8, Default(U8, 4)),
+          AnyNumber(At(2, 2, Driver.Text(u"Mode")), U8, Default(U8, 5)),
+          AnyNumber(At(3, 1, 1)),
+      })});
+      // clang-format on
+      // The header is spelled in pool, so it is spelled before any allocation fails.
+      Driver.OnExtract = [Header = Driver.DataHeader()](std::u16string& Answer) {
+        if (Answer.starts_with(Header + u"&OFFSET=1&WIDTH=1")) {
+          Answer += u"&" + Header + u"&ALTCFG=0000&OFFSET=1&WIDTH=1&VALUE=06";
+        }
+      };
+      FailPoolAllocations(Successes, 1);
+      const EFI_STATUS Status = DefaultsApply(Loaded.get(), FormWith(1), EFI_HII_DEFAULT_CLASS_STANDARD, Scope);
+      Failed = PoolAllocationsFailed();
+      RestorePoolAllocations();
+      // System scope loads and keeps a parse of its own.
+      if (FORMSET_RECORD* Kept = Scope == SCOPE_SYSTEM ? RetainedFormSetFind(Driver.HiiHandle) : nullptr) {
+        ListRemoveEntry(&Kept->ListLinks);
+        Loaded.reset(Kept);
+      }
+      if (Status == EFI_SUCCESS) {
+        EXPECT_THAT((std::array{NumberIn(VALUE_SOURCE_EDIT, 1), NumberIn(VALUE_SOURCE_EDIT, 2),
+                                NumberIn(VALUE_SOURCE_EDIT, 3)}),
+                    ElementsAre(4, 5, 6))
+            << Scope << " " << Successes;
+      } else {
+        EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES) << Scope << " " << Successes;
+      }
+      ASSERT_FALSE(HasFailure());
+    }
+  }
 }
 
 }  // namespace
