@@ -2,7 +2,9 @@
 #include "LorimelDxe/Display/PopUp.h"
 #include "LorimelDxe/Display/Print.h"
 #include "LorimelDxe/Display/TextLines.h"
+#include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/Menu/Refresh.h"
+#include "LorimelDxe/Values/Submit.h"
 #include "ScreenTest.h"
 
 #include <numeric>
@@ -210,6 +212,38 @@ TEST_F(MenuTest, PickListsGiveUpOrCarryOnWhereverPoolRunsOut) {
     ASSERT_TRUE(Show(Driver.HiiHandle).has_value()) << Successes;
     Console.Forget();
     EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(3, 1, 1, 2)) << Successes;
+  }
+}
+
+// Pool runs out for good after each allocation in turn from the moment a pick list opens, with a change pending. Esc
+// still closes the list and leaves the form, even where the question about the change cannot be put; the change is
+// neither saved nor lost, but kept with its form set.
+TEST_F(MenuTest, EscLeavesTheFormWhenPoolRunsOutForGoodInAPickList) {
+  Driver.Install(OneForm({CheckBox(Named(u"Box", At(1, 1, 0))), OneOf(Named(u"Pick", At(2, 1, 1)), U8, Items(2))}));
+  // Esc asks about the change, and Esc again stays. Once pool is out, a few more must do.
+  int ExtraEscs = 0;
+  std::function<void()> EscWhilePoolIsOut = [&] {
+    if (PoolAllocationsFailed() && ExtraEscs++ < 6) {
+      Console.Press(KEY_ESC).Check(EscWhilePoolIsOut);
+    }
+  };
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    ExtraEscs = 0;
+    Driver.Data = {0, 1};
+    MoveTo("Box").Press(KEY_SPACE);
+    Choose("Pick").Check([=] { FailPoolAllocations(Successes); });
+    Console.Press({KEY_DOWN, KEY_ESC, KEY_ESC}).Check(EscWhilePoolIsOut);
+    const std::optional<EFI_STATUS> Status = Show(Driver.HiiHandle);
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    Console.Forget();
+    if (Failed) {
+      ASSERT_TRUE(Status == EFI_SUCCESS || Status == EFI_OUT_OF_RESOURCES) << Successes;
+      EXPECT_TRUE(AnyRetainedChangesPending()) << Successes;
+    }
+    EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(0, 1)) << Successes;
+    ChangesDiscard(nullptr, nullptr, SCOPE_SYSTEM);
   }
 }
 

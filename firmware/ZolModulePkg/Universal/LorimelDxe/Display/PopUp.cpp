@@ -8,6 +8,8 @@
 #include "LorimelDxe/Display/TextLines.h"
 #include "LorimelDxe/Menu/Refresh.h"
 
+#include <optional>
+
 namespace Lorimel {
 namespace {
 
@@ -16,9 +18,9 @@ bool IsInputField(const CHAR16* Line) {
 }
 
 // Lines are centred on the rectangle, not on their box.
-void DrawPopUpLine(const CHAR16* Line, UINTN LeftColumn, UINTN RightColumn, UINTN Row) {
+bool DrawPopUpLine(const CHAR16* Line, UINTN LeftColumn, UINTN RightColumn, UINTN Row) {
   ClearScreenRows(LeftColumn, RightColumn, Row, Row, IsInputField(Line) ? PLAIN_ATTRIBUTE : POP_UP_ATTRIBUTE);
-  ConsoleWriteStringAt(CenteredColumn(PaddedCellsOf(Line)) + 1, Row, Line);
+  return ConsoleWriteStringAt(CenteredColumn(PaddedCellsOf(Line)) + 1, Row, Line);
 }
 
 // Input is zeroed and keeps its terminator. A long text shows its tail.
@@ -45,9 +47,12 @@ EFI_STATUS ReadInputLine(std::span<CHAR16> Input, const POP_UP_PLACE& Field) {
   }
 }
 
-EFI_INPUT_KEY AskForKey(PopUpLines Lines) {
+// Nothing when the box could not be written.
+std::optional<EFI_INPUT_KEY> AskForKey(PopUpLines Lines) {
   EFI_INPUT_KEY Key{};
-  PopUpDialog(true, {}, &Key, Lines);
+  if (EFI_ERROR(PopUpDialog(true, {}, &Key, Lines))) {
+    return std::nullopt;
+  }
   return Key;
 }
 
@@ -64,12 +69,13 @@ POP_UP_PLACE DrawPopUpFrom(UINTN Width, PopUpLines Lines) {
   const UINTN FirstRow = gScreenArea.TopRow + CellsLeft(ScreenHeight(), Lines.size() + 2) / 2;
 
   UINTN Row = FirstRow;
+  bool Complete = true;
   for (const CHAR16* Line : Lines) {
-    DrawPopUpLine(Line, Left, Right, Row++);
+    Complete &= DrawPopUpLine(Line, Left, Right, Row++);
   }
   ConsoleSetAttribute(POP_UP_ATTRIBUTE);
   DrawBox(Left, Right, FirstRow - 1, Row);
-  return {Left + 1, FirstRow, Width - 1};
+  return {Left + 1, FirstRow, Width - 1, Complete};
 }
 
 EFI_STATUS PopUpDialog(bool TakeFirstKey, std::span<CHAR16> InputBuffer, EFI_INPUT_KEY* Key, PopUpLines Lines) {
@@ -88,6 +94,9 @@ EFI_STATUS PopUpDialog(bool TakeFirstKey, std::span<CHAR16> InputBuffer, EFI_INP
     ++Index;
   }
   POP_UP_PLACE Place = DrawPopUpFrom(Widest, Lines);
+  if (!Place.Complete) {
+    return EFI_OUT_OF_RESOURCES;
+  }
 
   if (TakeFirstKey) {
     *Key = KeyStrokeWait();
@@ -99,7 +108,11 @@ EFI_STATUS PopUpDialog(bool TakeFirstKey, std::span<CHAR16> InputBuffer, EFI_INP
 }
 
 void PopUpNotice(const CHAR16* Text, const CHAR16* Heading) {
-  while (AskForKey({Heading, Text, gTextPressEnter, gTextEmpty}).UnicodeChar != CHAR_CARRIAGE_RETURN) {
+  for (;;) {
+    const std::optional<EFI_INPUT_KEY> Key = AskForKey({Heading, Text, gTextPressEnter, gTextEmpty});
+    if (!Key || Key->UnicodeChar == CHAR_CARRIAGE_RETURN) {
+      return;
+    }
   }
 }
 
@@ -107,7 +120,11 @@ Answer PopUpAskYesNo(const CHAR16* Question, const CHAR16* Choices, bool MayCanc
   EFI_INPUT_KEY Key{};
   gST->ConIn->ReadKeyStroke(gST->ConIn, &Key);
   for (;;) {
-    Key = AskForKey({gTextEmpty, Question, Choices, gTextEmpty});
+    const std::optional<EFI_INPUT_KEY> Asked = AskForKey({gTextEmpty, Question, Choices, gTextEmpty});
+    if (!Asked) {
+      return Answer::Unasked;
+    }
+    Key = *Asked;
     if (MayCancel && Key.ScanCode == SCAN_ESC) {
       return Answer::Cancel;
     }

@@ -43,10 +43,11 @@ UINTN WriteFormattedText(UINTN Column, UINTN Row, EFI_SIMPLE_TEXT_OUTPUT_PROTOCO
 
 // The print rules show an empty text as a blank, which would cover a cell and move the cursor. A null text is one that
 // the pool had no room for, and is not drawn.
-void ConsoleWriteString(const CHAR16* String) {
-  if (String != nullptr && String[0] != u'\0') {
-    ConsoleWrite(u"%s", String);
+bool ConsoleWriteString(const CHAR16* String) {
+  if (String == nullptr) {
+    return false;
   }
+  return String[0] == u'\0' || ConsoleWrite(u"%s", String) != 0;
 }
 
 void ConsoleWriteChar(CHAR16 Character) {
@@ -66,9 +67,9 @@ void ConsoleWriteRepeated(CHAR16 Character, UINTN Count) {
   }
 }
 
-void ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String) {
+bool ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String) {
   ConsoleMoveCursor(Column, Row);
-  ConsoleWriteString(String);
+  return ConsoleWriteString(String);
 }
 
 void ConsoleWriteCharAt(UINTN Column, UINTN Row, CHAR16 Character) {

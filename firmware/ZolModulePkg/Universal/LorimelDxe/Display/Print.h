@@ -26,11 +26,12 @@ UINTN ConsoleWrite(const CHAR16* Format, Arguments... Values) {
   return ConsoleWriteAt(AT_CURSOR, 0, Format, Values...);
 }
 
-void ConsoleWriteString(const CHAR16* String);
+// False when the text could not be written: it is null, or there is no pool for writing it.
+bool ConsoleWriteString(const CHAR16* String);
 void ConsoleWriteChar(CHAR16 Character);
 // Count copies of the character where the cursor stands, narrow; this needs no pool.
 void ConsoleWriteRepeated(CHAR16 Character, UINTN Count);
-void ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String);
+bool ConsoleWriteStringAt(UINTN Column, UINTN Row, const CHAR16* String);
 void ConsoleWriteCharAt(UINTN Column, UINTN Row, CHAR16 Character);
 
 void ConsoleSetAttribute(UINTN Attribute);

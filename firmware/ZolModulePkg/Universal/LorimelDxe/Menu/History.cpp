@@ -29,11 +29,15 @@ bool StrandsChanges(const BROWSER_SELECTION& Selection, SETTING_SCOPE Left, bool
   return gSettingScope != SCOPE_SYSTEM && Left == SCOPE_FORMSET && FormSetHasPendingChanges(*Selection.ShownFormSet);
 }
 
-// False when the changes are still pending.
+// False when the user stays with the changes still pending. A question that cannot be put for lack of pool lets the
+// user leave all the same, and the changes stay pending, kept with their form set for a later save or discard.
 bool SaveOrDiscard(const BROWSER_SELECTION& Selection, SETTING_SCOPE Scope) {
   const Answer Choice = PopUpAskYesNo(gTextSaveAndExitQuestion, gTextSaveDiscardCancel, true);
   if (Choice == Answer::No) {
     ChangesDiscard(Selection.ShownFormSet, Selection.ShownForm, Scope);
+    return true;
+  }
+  if (Choice == Answer::Unasked) {
     return true;
   }
   return Choice == Answer::Yes && !EFI_ERROR(ChangesSubmit(Selection.ShownFormSet, Selection.ShownForm, Scope));
