@@ -33,6 +33,7 @@ struct FORM_BROWSER_CONTROL_PROTOCOL {
                                       const CHAR16* HelpString);
   // The handler runs when a hot key leaves the browser at system scope. Null removes it.
   void (*SetExitHandler)(BROWSER_EXIT_HANDLER Handler);
-  // Asks the user to save or discard whatever is pending in any form set.
+  // Asks the user to save or discard whatever is pending in any form set. When the question cannot be put for lack of
+  // pool, nothing is saved or discarded, the changes stay pending, and the result is REMINDER_NOTHING_PENDING.
   REMINDER_RESULT (*ConfirmPendingChanges)();
 };

@@ -303,6 +303,39 @@ TEST_F(ProtocolTest, TheReminderAsksAgainWhileAFormSetCannotBeSaved) {
   EXPECT_EQ(Driver.Data[0], 1);
 }
 
+// Pool runs out after each allocation in turn while the reminder asks, outside the browser and from inside a driver's
+// callback. The reminder saves or discards as the user answers, or, where it cannot ask, says that nothing was pending
+// and leaves the change pending; it never saves or discards what the user was not asked about.
+TEST_F(ProtocolTest, TheReminderLeavesChangesPendingWhereItCannotAsk) {
+  for (const bool Nested : {false, true}) {
+    for (const char16_t Key : {u'y', u'n'}) {
+      bool Failed = true;
+      for (UINTN Successes = 0; Failed; ++Successes) {
+        Driver.Data = {1, 2};
+        LeaveEdited(Driver, 5);
+        REMINDER_RESULT Result{};
+        const auto Remind = [&] {
+          FailPoolAllocations(Successes);
+          Result = Control->ConfirmPendingChanges();
+          Failed = PoolAllocationsFailed();
+          RestorePoolAllocations();
+        };
+        Console.Type(std::u16string(1, Key)).Run([&] { Nested ? (void)Visit(Other, [&](auto&) { Remind(); }) : Remind(); });
+        Console.Forget();
+        const bool Pending = AnyRetainedChangesPending();
+        SCOPED_TRACE(testing::Message() << Nested << " " << char(Key) << " " << Successes);
+        switch (Result) {
+          case REMINDER_SAVED: EXPECT_TRUE(Key == u'y' && Driver.Data[0] == 5 && !Pending); break;
+          case REMINDER_DISCARDED: EXPECT_TRUE(Key == u'n' && Driver.Data[0] == 1 && !Pending); break;
+          default: EXPECT_TRUE(Failed && Driver.Data[0] == 1 && Pending);
+        }
+        ChangesDiscard(nullptr, nullptr, SCOPE_SYSTEM);
+        ASSERT_FALSE(HasFailure());
+      }
+    }
+  }
+}
+
 TEST_F(ProtocolTest, HotKeysKeepTheirOrderAndFixTheScope) {
   const auto HelpTexts = [] {
     std::vector<std::u16string> Texts;

@@ -14,17 +14,25 @@ namespace {
 
 bool gScopeNeverSet = true;
 
-// Asks again for as long as saving fails.
+// Asks again for as long as saving fails. A question that cannot be put, for lack of pool, settles nothing: the
+// changes stay pending, neither saved nor discarded behind the user's back, and the result says that none were.
 REMINDER_RESULT AskUntilSettled() {
-  const PoolString Question = BrowserTextGet(STR_SAVE_REMINDER);
-  const PoolString Choices = BrowserTextGet(STR_SAVE_OR_DISCARD);
-  while (PopUpAskYesNo(Question.get(), Choices.get(), false) == Answer::Yes) {
-    if (!EFI_ERROR(ChangesSubmit(nullptr, nullptr, SCOPE_SYSTEM))) {
-      return REMINDER_SAVED;
+  const PoolString Question = BrowserTextGetOrNull(STR_SAVE_REMINDER);
+  const PoolString Choices = BrowserTextGetOrNull(STR_SAVE_OR_DISCARD);
+  if (!Question || !Choices) {
+    return REMINDER_NOTHING_PENDING;
+  }
+  for (;;) {
+    switch (PopUpAskYesNo(Question.get(), Choices.get(), false)) {
+      case Answer::Yes:
+        if (!EFI_ERROR(ChangesSubmit(nullptr, nullptr, SCOPE_SYSTEM))) {
+          return REMINDER_SAVED;
+        }
+        break;
+      case Answer::No: ChangesDiscard(nullptr, nullptr, SCOPE_SYSTEM); return REMINDER_DISCARDED;
+      default: return REMINDER_NOTHING_PENDING;
     }
   }
-  ChangesDiscard(nullptr, nullptr, SCOPE_SYSTEM);
-  return REMINDER_DISCARDED;
 }
 
 }  // namespace
@@ -81,14 +89,17 @@ REMINDER_RESULT ConfirmPendingChanges() {
     return REMINDER_NOTHING_PENDING;
   }
 
-  // The dialogs need the browser texts, which exist only inside a level of the browser. Outside the browser the push
-  // saves nothing, so it needs no pool.
-  ASSERT_EFI_ERROR(BrowserContextPush());
-  const EFI_STATUS Loaded = LoadBrowserTexts();
-  ASSERT_EFI_ERROR(Loaded);
+  // The dialogs need the browser texts, which exist only inside a level of the browser. Without pool for them the
+  // user cannot be asked, and what is pending stays so.
+  if (EFI_ERROR(BrowserContextPush())) {
+    return REMINDER_NOTHING_PENDING;
+  }
+  const ScopeExit Pop{BrowserContextPop};
+  if (EFI_ERROR(LoadBrowserTexts())) {
+    return REMINDER_NOTHING_PENDING;
+  }
   const REMINDER_RESULT Result = AskUntilSettled();
   FreeBrowserTexts();
-  BrowserContextPop();
 
   if (Result == REMINDER_DISCARDED) {
     gSystemResetNeeded = false;
