@@ -259,6 +259,32 @@ TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   }
 }
 
+// One allocation after another fails while a reset button loads the factory values. Either they are loaded and saved
+// by F10, or the user is told that loading them failed, or the browser ends with out-of-resources.
+TEST_F(SampleFormTest, AResetButtonLoadsTheDefaultsOrSaysThatItFailed) {
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    gSettings = {};
+    bool Told = false;
+    Choose("► More");
+    MoveTo("Load factory values").Check([=] { FailPoolAllocations(Successes, 1); }).Press(KEY_ENTER);
+    Console.Check([&] {
+      Failed = PoolAllocationsFailed();
+      RestorePoolAllocations();
+      Told = Console.Shows("Failed to Default Setting");
+      if (Told) {
+        Console.Press(KEY_ENTER);
+      }
+    });
+    Console.Press({KEY_F10, KEY_ESC, KEY_ESC});
+    const std::optional<EFI_STATUS> Status = Play();
+    Console.Forget();
+    ASSERT_TRUE(Status == EFI_SUCCESS ? Told || gSettings.Speed == 1
+                                      : Failed && Status == EFI_OUT_OF_RESOURCES && gSettings.Speed == 2)
+        << Successes;
+  }
+}
+
 TEST_F(SampleFormTest, ALongFormScrollsPagesAndWraps) {
   const auto ExpectArrows = [&](bool Up, bool Down) -> ScriptedConsole& {
     return Console.Check([=, this] {

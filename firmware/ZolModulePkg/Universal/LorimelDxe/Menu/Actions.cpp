@@ -117,7 +117,10 @@ MENU_STATE ResetState(MENU_ENGINE& Menu) {
 }
 
 MENU_STATE DefaultState(MENU_ENGINE& Menu) {
-  LoadDefaults(Menu.Selection, Menu.ResetStoreId, SCOPE_FORMSET);
+  if (EFI_ERROR(LoadDefaults(Menu.Selection, Menu.ResetStoreId, SCOPE_FORMSET))) {
+    PopUpNotice(gTextDefaultFailed);
+    Menu.RedrawAll = true;
+  }
   return MS_CHECK_SELECTION;
 }
 
