@@ -320,7 +320,13 @@ TEST_F(ProtocolTest, TheReminderLeavesChangesPendingWhereItCannotAsk) {
           Failed = PoolAllocationsFailed();
           RestorePoolAllocations();
         };
-        Console.Type(std::u16string(1, Key)).Run([&] { Nested ? (void)Visit(Other, [&](auto&) { Remind(); }) : Remind(); });
+        Console.Type(std::u16string(1, Key)).Run([&] {
+          if (Nested) {
+            Visit(Other, [&](auto&) { Remind(); });
+          } else {
+            Remind();
+          }
+        });
         Console.Forget();
         const bool Pending = AnyRetainedChangesPending();
         SCOPED_TRACE(testing::Message() << Nested << " " << char(Key) << " " << Successes);

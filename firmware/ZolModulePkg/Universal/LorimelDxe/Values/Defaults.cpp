@@ -145,8 +145,12 @@ EFI_STATUS ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULT
     }
     bool HasValue = false;
     RETURN_IF_ERROR(TakeValue(FormSet, Form, Question, Request, HasValue));
-    if (HasValue && Question.HasEditCopy()) {
-      RETURN_IF_ERROR(QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT));
+    if (!HasValue || !Question.HasEditCopy()) {
+      continue;
+    }
+    // A value that its write expression refuses is not written.
+    if (const EFI_STATUS Status = QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT); !IsSkipped(Status)) {
+      RETURN_IF_ERROR(Status);
       Form.PendingChanges = true;
     }
   }

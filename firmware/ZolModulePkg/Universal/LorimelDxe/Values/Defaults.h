@@ -14,7 +14,8 @@ enum DEFAULT_TARGET : UINT32 { DEFAULT_TARGET_UNSTORED, DEFAULT_TARGET_STORAGE, 
 
 // Writes defaults into the edit copies and marks their forms pending; a question without an edit copy only takes the
 // value itself. System scope loads and retains the first form set of every package list. RetrieveFirst lets a driver
-// answer with a current value instead.
+// answer with a current value instead. When the pool runs out it stops with out-of-resources, and the questions that
+// it has reached keep their defaults.
 EFI_STATUS DefaultsApply(FORMSET_RECORD* FormSet, FORM_RECORD* Form, EFI_DEFAULT_ID DefaultId, SETTING_SCOPE Scope,
                          DEFAULT_TARGET Target = DEFAULT_TARGET_ALL, const STORAGE_RECORD* Storage = nullptr,
                          bool RetrieveFirst = false);
