@@ -161,11 +161,16 @@ TEST_F(DefaultTest, DefaultsAreAllInPlaceOrOutOfResourcesWherePoolFails) {
         ListRemoveEntry(&Kept->ListLinks);
         Loaded.reset(Kept);
       }
+      // What the questions hold is what a save would send.
+      const auto Held = [this] {
+        return std::array{Question(1).HiiValue.Number(), Question(2).HiiValue.Number(), Question(3).HiiValue.Number()};
+      };
+      const auto Shown = Held();
+      EXPECT_EQ(Shown, (std::array{NumberIn(VALUE_SOURCE_EDIT, 1), NumberIn(VALUE_SOURCE_EDIT, 2),
+                                   NumberIn(VALUE_SOURCE_EDIT, 3)}))
+          << Scope << " " << Successes;
       if (Status == EFI_SUCCESS) {
-        EXPECT_THAT((std::array{NumberIn(VALUE_SOURCE_EDIT, 1), NumberIn(VALUE_SOURCE_EDIT, 2),
-                                NumberIn(VALUE_SOURCE_EDIT, 3)}),
-                    ElementsAre(4, 5, 6))
-            << Scope << " " << Successes;
+        EXPECT_THAT(Shown, ElementsAre(4, 5, 6)) << Scope << " " << Successes;
       } else {
         EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES) << Scope << " " << Successes;
       }

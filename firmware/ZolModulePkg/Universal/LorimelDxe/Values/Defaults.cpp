@@ -148,10 +148,16 @@ EFI_STATUS ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULT
     if (!HasValue || !Question.HasEditCopy()) {
       continue;
     }
-    // A value that its write expression refuses is not written.
-    if (const EFI_STATUS Status = QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT); !IsSkipped(Status)) {
-      RETURN_IF_ERROR(Status);
+    const EFI_STATUS Status = QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT);
+    if (!EFI_ERROR(Status)) {
       Form.PendingChanges = true;
+      continue;
+    }
+    // A default that cannot be written, because its write expression refuses it or the pool has run out, is taken
+    // back, so that the question shows what a save would send.
+    QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_EDIT);
+    if (!IsSkipped(Status)) {
+      return Status;
     }
   }
   return EFI_SUCCESS;
