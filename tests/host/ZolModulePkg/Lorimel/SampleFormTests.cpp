@@ -204,21 +204,21 @@ TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   EFI_HANDLE DriverHandle = nullptr;
   ASSERT_SUCCESS(
       gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, SampleForms::gPackages, &DriverHandle));
-  // A value on the screen is the driver's, though it may be drawn only in part or not at all.
-  const auto ExpectNoWrongValue = [&](const std::string& Prompt, const std::string& Value) {
-    const auto Place = Console.Find(Prompt);
-    const std::string Row = Place ? Console.Row(Place->Row) : "";
-    std::string Shown = Row.substr(std::min(Row.find('['), Row.size()));
-    Shown = Shown.substr(0, Shown.find(' '));
-    EXPECT_EQ(Shown, Value.substr(0, Shown.size())) << Console.Text();
+  // A number, date or time on the screen is the driver's, though it may be drawn only in part or not at all.
+  const auto ExpectNoWrongValues = [&] {
+    const std::pair<std::string, std::string> Values[] = {
+        {"Voltage", "[0]"}, {"Retries", "[3]"}, {"Port", "[3F8]"}, {"Date", "[02/29/2024]"}, {"Time", "[06:30:00]"}};
+    for (const auto& [Prompt, Value] : Values) {
+      const auto Place = Console.Find("   " + Prompt + " ");
+      const std::string Row = Place ? Console.Row(Place->Row) : "";
+      std::string Shown = Row.substr(std::min(Row.find('['), Row.size()));
+      Shown = Shown.substr(0, Shown.find(' '));
+      EXPECT_EQ(Shown, Value.substr(0, Shown.size())) << Console.Text();
+    }
   };
   // A notice of a failure waits for Enter, and leaving with changes asks whether to keep them.
   const auto ToggleSaveAndLeave = [&] {
-    Console.Check([&] {
-      ExpectNoWrongValue("Port", "[3F8]");
-      ExpectNoWrongValue("Date", "[02/29/2024]");
-      ExpectNoWrongValue("Time", "[06:30:00]");
-    });
+    Console.Check(ExpectNoWrongValues);
     Console.Press({KEY_SPACE, KEY_F10, KEY_ESC});
     for (int Round = 0; Round < 4; ++Round) {
       Console.Press({KEY_ENTER, CharKey(u'n'), KEY_ESC});
