@@ -116,6 +116,33 @@ TEST_F(ValueTest, LoadingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   }
 }
 
+// One allocation after another fails while a new parse takes over the stores of an earlier one, with an edit of every
+// kind pending. Either every edit is taken over, or the result says that the pool ran out.
+TEST_F(ValueTest, AnEarlierParseIsTakenOverWholeOrNotAtAll) {
+  OpenAndEditAll();
+  const FormSetPtr Earlier = std::move(Loaded);
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    EFI_GUID Any{};
+    ASSERT_EQ(FormSetLoad(Driver.HiiHandle, Any, Loaded, false), EFI_SUCCESS);
+    FailPoolAllocations(Successes, 1);
+    EFI_STATUS Status = EFI_SUCCESS;
+    for (STORAGE_RECORD& Storage : Loaded->Storages) {
+      Status = EFI_ERROR(Status) ? Status : StorageCopyFrom(Storage, *FindStorageById(*Earlier, Storage.VarStoreId));
+    }
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    if (Status == EFI_SUCCESS) {
+      EXPECT_THAT(NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 14, 21, 22, 24}),
+                  ElementsAre(0xAB0B, 0xAB0C, 0xAB0E, 0xAB15, 0xAB16, 0xAB18))
+          << Successes;
+    } else {
+      EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES) << Successes;
+    }
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
 TEST_F(ValueTest, StoresThatCannotBeReadGetDefaultsThatAreNotPending) {
   Driver.ExtractStatus = EFI_DEVICE_ERROR;
   OpenTwoForms();

@@ -10,16 +10,20 @@ namespace Lorimel {
 namespace {
 
 // This holds even when nothing is pending: a page that has just rebuilt its forms has written its values only there.
-// What another form set has saved since is not undone, though.
-bool TakeOverStorage(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, const FORMSET_RECORD* Earlier) {
+// What another form set has saved since is not undone, though. Not found when there is nothing to take over. Running
+// out of pool fails the new parse, and the earlier one keeps what is pending.
+EFI_STATUS TakeOverStorage(const FORMSET_RECORD& FormSet, STORAGE_RECORD& Storage, const FORMSET_RECORD* Earlier) {
   const STORAGE_RECORD* Former = Earlier != nullptr ? FindStorageById(*Earlier, Storage.VarStoreId) : nullptr;
-  if (Former == nullptr || EFI_ERROR(StorageCopyFrom(Storage, *Former))) {
-    return false;
+  if (Former == nullptr) {
+    return EFI_NOT_FOUND;
   }
-  if (Earlier->StoreSendsSeen != gStoreSends) {
-    StorageFollow(FormSet, Storage);
+  if (const EFI_STATUS Status = StorageCopyFrom(Storage, *Former); EFI_ERROR(Status)) {
+    return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_NOT_FOUND;
   }
-  return true;
+  if (Earlier->StoreSendsSeen != gStoreSends && StorageFollow(FormSet, Storage) == EFI_OUT_OF_RESOURCES) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  return EFI_SUCCESS;
 }
 
 // A storage that cannot be read gets defaults in its place, but one that could not be read for lack of pool would then
@@ -42,9 +46,8 @@ EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
 
   const FORMSET_RECORD* Earlier = EarlierParseOf(FormSet);
   for (STORAGE_RECORD& Storage : FormSet.Storages) {
-    if (!TakeOverStorage(FormSet, Storage, Earlier)) {
-      RETURN_IF_ERROR(LoadOrDefaultStorage(FormSet, Storage));
-    }
+    const EFI_STATUS Status = TakeOverStorage(FormSet, Storage, Earlier);
+    RETURN_IF_ERROR(Status == EFI_NOT_FOUND ? LoadOrDefaultStorage(FormSet, Storage) : Status);
   }
   for (FORM_RECORD& Form : FormSet.Forms) {
     const FORM_RECORD* Former = Earlier != nullptr ? FindFormById(*Earlier, Form.FormId) : nullptr;

@@ -168,9 +168,9 @@ EFI_STATUS StorageCopyFrom(STORAGE_RECORD& Destination, const STORAGE_RECORD& So
   CopyBytes(Destination.EditData, Source.EditData);
   CopyBytes(Destination.SavedData, Source.SavedData);
   for (const NAME_VALUE_RECORD& Entry : Source.NameValues) {
-    if (IsInUse(Source, Entry)) {
-      NameValueSet(Destination, Entry.Name.get(), Entry.EditValue.get(), VALUE_SOURCE_EDIT);
-      NameValueSet(Destination, Entry.Name.get(), Entry.Value.get(), VALUE_SOURCE_SAVED);
+    if (IsInUse(Source, Entry) && NameValueFind(Destination, Entry.Name.get()) != nullptr) {
+      RETURN_IF_ERROR(NameValueSet(Destination, Entry.Name.get(), Entry.EditValue.get(), VALUE_SOURCE_EDIT));
+      RETURN_IF_ERROR(NameValueSet(Destination, Entry.Name.get(), Entry.Value.get(), VALUE_SOURCE_SAVED));
     }
   }
   return EFI_SUCCESS;
@@ -240,7 +240,7 @@ EFI_STATUS StorageFollow(const FORMSET_RECORD& Owner, STORAGE_RECORD& Storage) {
         [](const NAME_VALUE_RECORD& Entry) { return StrCompare(Entry.Value.get(), Entry.EditValue.get()) != 0; });
     if (!IsChanged) {
       RETURN_IF_ERROR(StorageLoad(Owner, Storage));
-      StorageSyncCopies(Storage, SyncDirection::EditToSaved);
+      return StorageSyncCopies(Storage, SyncDirection::EditToSaved);
     }
     return EFI_SUCCESS;
   }

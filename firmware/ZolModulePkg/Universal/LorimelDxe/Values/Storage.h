@@ -20,7 +20,8 @@ EFI_STATUS StorageSyncCopies(STORAGE_RECORD& Storage, SyncDirection Direction);
 // The same for only those values that a form's questions use.
 EFI_STATUS FormStorageSync(const FORM_STORAGE_REQUEST& FormRequest, SyncDirection Direction);
 
-// Takes over both copies from a store of the same kind and size.
+// Takes over both copies from a store of the same kind and size. When it runs out of pool, some named values may not
+// have been taken over.
 EFI_STATUS StorageCopyFrom(STORAGE_RECORD& Destination, const STORAGE_RECORD& Source);
 
 // The edit or the saved text of a name; not-found when the store has no such name. The text read stays the store's.
