@@ -33,9 +33,10 @@ const Protocol* LocateRequired() {
   return Interface;
 }
 
-void RegisterDefaultHotKey(UINT16 ScanCode, UINT32 Action, EFI_STRING_ID Help) {
+EFI_STATUS RegisterDefaultHotKey(UINT16 ScanCode, UINT32 Action, EFI_STRING_ID Help) {
   const EFI_INPUT_KEY Key{.ScanCode = ScanCode};
-  RegisterBrowserHotKey(&Key, Action, EFI_HII_DEFAULT_CLASS_STANDARD, BrowserTextGet(Help).get());
+  const PoolString Text = BrowserTextGetOrNull(Help);
+  return Text ? RegisterBrowserHotKey(&Key, Action, EFI_HII_DEFAULT_CLASS_STANDARD, Text.get()) : EFI_OUT_OF_RESOURCES;
 }
 
 // What was kept of forms that are gone goes too, unsubmitted edits included. The browsing loop looks after those shown.
@@ -56,11 +57,12 @@ EFI_STATUS BrowserDriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* /*System
   gBrowserHiiDatabase = LocateRequired<EFI_HII_DATABASE_PROTOCOL>();
   gBrowserHiiString = LocateRequired<EFI_HII_STRING_PROTOCOL>();
   gBrowserConfigRouting = LocateRequired<EFI_HII_CONFIG_ROUTING_PROTOCOL>();
-  RegisterBrowserTexts(ImageHandle);
+  // What needs pool comes before any protocol is installed, so that a failed entry leaves nothing that points here.
+  RETURN_IF_ERROR(RegisterBrowserTexts(ImageHandle));
+  RETURN_IF_ERROR(RegisterDefaultHotKey(SCAN_F10, KEY_ACTION_SUBMIT, STR_HOT_KEY_SAVE));
+  RETURN_IF_ERROR(RegisterDefaultHotKey(SCAN_F9, KEY_ACTION_DEFAULT, STR_HOT_KEY_DEFAULTS));
 
   ASSERT_EFI_ERROR(InstallOnNewHandle(&gBrowserDriver.FormBrowser));
-  RegisterDefaultHotKey(SCAN_F10, KEY_ACTION_SUBMIT, STR_HOT_KEY_SAVE);
-  RegisterDefaultHotKey(SCAN_F9, KEY_ACTION_DEFAULT, STR_HOT_KEY_DEFAULTS);
   ASSERT_EFI_ERROR(InstallOnNewHandle(&gBrowserDriver.BrowserControl));
 
   EFI_HANDLE Registration = nullptr;

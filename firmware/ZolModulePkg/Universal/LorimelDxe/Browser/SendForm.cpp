@@ -80,8 +80,13 @@ EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
 // The removal of a package list spares its form sets while one of them is shown. They must not outlast that, pending
 // changes or not, since their driver may be gone as well.
 void ReleaseOrphanedFormSets() {
+  // Without the list of handles every form set is kept, to be looked at the next time.
+  const auto All = AllHiiHandles();
+  if (!All) {
+    return;
+  }
   for (FORMSET_RECORD& Kept : gRetainedFormSetList) {
-    if (std::ranges::count(AllHiiHandles(), Kept.PackageListHandle) == 0) {
+    if (std::ranges::count(*All, Kept.PackageListHandle) == 0) {
       RetainedFormSetRelease(Kept);
     }
   }

@@ -2,6 +2,7 @@
 #include "LorimelDxe/FormSet/Load.h"
 
 #include "LorimelDxe/FormSet/Services.h"
+#include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Parser/Parser.h"
 
 #include <Guid/SetupFormSets.h>
@@ -107,18 +108,26 @@ EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetP
   return EFI_SUCCESS;
 }
 
-PoolVector<EFI_HII_HANDLE> AllHiiHandles() {
+std::optional<PoolVector<EFI_HII_HANDLE>> AllHiiHandles() {
   const PoolPtr<EFI_HII_HANDLE[]> Handles = HiiHandlesGet(nullptr);
+  if (!Handles) {
+    return std::nullopt;
+  }
   PoolVector<EFI_HII_HANDLE> All;
-  for (UINTN Index = 0; Handles && Handles[Index] != nullptr; ++Index) {
-    const bool Added = All.Append(Handles[Index]);
-    ASSERT(Added);
+  for (UINTN Index = 0; Handles[Index] != nullptr; ++Index) {
+    if (!All.Append(Handles[Index])) {
+      return std::nullopt;
+    }
   }
   return All;
 }
 
 EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle) {
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+  const auto All = AllHiiHandles();
+  if (!All) {
+    return nullptr;
+  }
+  for (EFI_HII_HANDLE HiiHandle : *All) {
     EFI_HANDLE Owner = nullptr;
     const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, HiiHandle, &Owner);
     if (!EFI_ERROR(Status) && Owner == DriverHandle) {
@@ -128,17 +137,26 @@ EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle) {
   return nullptr;
 }
 
-PoolBuffer DevicePathFromHexText(const CHAR16* Text) {
-  PoolBuffer Path{StrLen(Text) / 2};
-  for (UINT8& Byte : Path.View()) {
-    if (!CharIsHexDigit(Text[0]) || !CharIsHexDigit(Text[1])) {
+EFI_STATUS DevicePathOfString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID PathString, PoolBuffer& Path) {
+  const PoolString Text = BrowserStringGetOrNull(PathString, HiiHandle);
+  PoolBuffer Bytes{Text ? StrLen(Text.get()) / 2 : 0};
+  if (!Text || !Bytes) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  const CHAR16* Digits = Text.get();
+  for (UINT8& Byte : Bytes.View()) {
+    if (!CharIsHexDigit(Digits[0]) || !CharIsHexDigit(Digits[1])) {
       break;
     }
-    Byte = static_cast<UINT8>(InternalHexCharToUintn(Text[0]) << 4 | InternalHexCharToUintn(Text[1]));
-    Text += 2;
+    Byte = static_cast<UINT8>(InternalHexCharToUintn(Digits[0]) << 4 | InternalHexCharToUintn(Digits[1]));
+    Digits += 2;
   }
-  const auto* FirstNode = Path.As<EFI_DEVICE_PATH_PROTOCOL>();
-  return FirstNode != nullptr && DevicePathIsValid(FirstNode, Path.Size()) ? std::move(Path) : PoolBuffer{};
+  const auto* FirstNode = Bytes.As<EFI_DEVICE_PATH_PROTOCOL>();
+  if (FirstNode == nullptr || !DevicePathIsValid(FirstNode, Bytes.Size())) {
+    return EFI_NOT_FOUND;
+  }
+  Path = std::move(Bytes);
+  return EFI_SUCCESS;
 }
 
 }  // namespace Lorimel

@@ -3,6 +3,8 @@
 
 #include "LorimelDxe/FormSet/Records.h"
 
+#include <optional>
+
 namespace Lorimel {
 
 inline constexpr UINTN FORMSET_KIND_PLATFORM_SETUP = 0x01;  // has the footer box
@@ -21,12 +23,14 @@ EFI_STATUS FormSetIfrFind(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, PoolB
 // Finds and parses a form set; its values are not loaded yet. UpdateGlobals sets the three globals above.
 EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetPtr& FormSet, bool UpdateGlobals);
 
-PoolVector<EFI_HII_HANDLE> AllHiiHandles();
+// Nothing when the pool has run out.
+std::optional<PoolVector<EFI_HII_HANDLE>> AllHiiHandles();
 
 // The first package list that the driver registered, or null.
 EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle);
 
-// The device path that a form spells in hexadecimal digits; without a block unless they make a whole path.
-PoolBuffer DevicePathFromHexText(const CHAR16* Text);
+// The device path that a string of the package list spells in hexadecimal digits. Not-found unless they make a whole
+// path, and out-of-resources when the pool has run out.
+EFI_STATUS DevicePathOfString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID PathString, PoolBuffer& Path);
 
 }  // namespace Lorimel

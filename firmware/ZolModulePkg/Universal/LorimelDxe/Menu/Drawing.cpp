@@ -112,9 +112,11 @@ void MoveHighlight(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Option) {
     PaintHighlightArea(Menu, *Former, FieldAttribute());
   }
   const bool IsSelectable = MenuOptionIsSelectable(Option);
-  if (IsSelectable) {
+  if (IsSelectable && Menu.Selection.MenuHistoryEntry != nullptr) {
     Menu.Selection.MenuHistoryEntry->LastQuestionId = Option.Statement->QuestionId;
     Menu.Selection.MenuHistoryEntry->LastDateTimePart = Option.DateTimePart;
+  }
+  if (IsSelectable) {
     PaintHighlightArea(Menu, Option, HighlightAttribute());
   }
   RefreshListsHighlight(IsSelectable ? &Option : nullptr);

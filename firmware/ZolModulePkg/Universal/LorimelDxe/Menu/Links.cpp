@@ -3,7 +3,6 @@
 #include "LorimelDxe/Display/PopUp.h"
 #include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Load.h"
-#include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Menu/Navigation.h"
 
 #include <Library/DevicePathLib.h>
@@ -25,12 +24,19 @@ bool HoldsFormSet(const EFI_HII_PACKAGE_LIST_HEADER& List, const EFI_GUID& FormS
   return false;
 }
 
-EFI_HII_HANDLE HiiHandleOfTarget(const FORMSET_RECORD& From, const EFI_HII_REF& Target) {
+// Null when no package list holds the target. Fails only when the pool has run out.
+EFI_STATUS HiiHandleOfTarget(const FORMSET_RECORD& From, const EFI_HII_REF& Target, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
   if (Target.DevicePath == 0) {
-    return HiiHandleFromFormSetGuid(Target.FormSetGuid);
+    HiiHandle = HiiHandleFromFormSetGuid(Target.FormSetGuid);
+    return EFI_SUCCESS;
   }
-  const PoolBuffer Path = DevicePathFromHexText(BrowserStringGet(Target.DevicePath, From.PackageListHandle).get());
-  return Path ? HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>()) : nullptr;
+  PoolBuffer Path;
+  const EFI_STATUS Status = DevicePathOfString(From.PackageListHandle, Target.DevicePath, Path);
+  if (!EFI_ERROR(Status)) {
+    HiiHandle = HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>());
+  }
+  return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
 }
 
 void GoToForm(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target, SELECTION_ACTION Action) {
@@ -42,8 +48,12 @@ void GoToForm(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target, SELECTION
   }
 }
 
+// Where the target cannot be looked for, the user stays on the link and may try again.
 void GoToFormSet(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target) {
-  EFI_HII_HANDLE HiiHandle = HiiHandleOfTarget(*Selection.ShownFormSet, Target);
+  EFI_HII_HANDLE HiiHandle = nullptr;
+  if (EFI_ERROR(HiiHandleOfTarget(*Selection.ShownFormSet, Target, HiiHandle))) {
+    return;
+  }
   if (HiiHandle == nullptr) {
     Selection.NextAction = SELECTION_ACTION_EXIT;
     Selection.ChosenStatement = nullptr;
@@ -96,7 +106,11 @@ EFI_HII_HANDLE HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePat
 }
 
 EFI_HII_HANDLE HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid) {
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+  const auto All = AllHiiHandles();
+  if (!All) {
+    return nullptr;
+  }
+  for (EFI_HII_HANDLE HiiHandle : *All) {
     HiiPackageListPtr List;
     if (EFI_ERROR(HiiPackageListExport(HiiHandle, List))) {
       break;
