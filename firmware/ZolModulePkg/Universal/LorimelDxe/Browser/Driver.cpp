@@ -57,19 +57,26 @@ EFI_STATUS BrowserDriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* /*System
   gBrowserHiiDatabase = LocateRequired<EFI_HII_DATABASE_PROTOCOL>();
   gBrowserHiiString = LocateRequired<EFI_HII_STRING_PROTOCOL>();
   gBrowserConfigRouting = LocateRequired<EFI_HII_CONFIG_ROUTING_PROTOCOL>();
-  // What needs pool comes before any protocol is installed, so that a failed entry leaves nothing that points here.
+  // A failed entry takes back what it published, so that nothing outside points into the image when it is unloaded.
   RETURN_IF_ERROR(RegisterBrowserTexts(ImageHandle));
   RETURN_IF_ERROR(RegisterDefaultHotKey(SCAN_F10, KEY_ACTION_SUBMIT, STR_HOT_KEY_SAVE));
   RETURN_IF_ERROR(RegisterDefaultHotKey(SCAN_F9, KEY_ACTION_DEFAULT, STR_HOT_KEY_DEFAULTS));
-
-  ASSERT_EFI_ERROR(InstallOnNewHandle(&gBrowserDriver.FormBrowser));
-  ASSERT_EFI_ERROR(InstallOnNewHandle(&gBrowserDriver.BrowserControl));
-
   EFI_HANDLE Registration = nullptr;
-  const EFI_STATUS Status = gBrowserHiiDatabase->RegisterPackageNotify(
-      gBrowserHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr, FormPackageRemoveNotify, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK,
-      &Registration);
-  ASSERT_EFI_ERROR(Status);
+  RETURN_IF_ERROR(gBrowserHiiDatabase->RegisterPackageNotify(gBrowserHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr,
+                                                             FormPackageRemoveNotify,
+                                                             EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, &Registration));
+
+  EFI_HANDLE BrowserHandle = nullptr;
+  EFI_STATUS Status = InstallProtocols(BrowserHandle, &gBrowserDriver.FormBrowser);
+  if (!EFI_ERROR(Status)) {
+    Status = InstallOnNewHandle(&gBrowserDriver.BrowserControl);
+    if (EFI_ERROR(Status)) {
+      UninstallProtocols(BrowserHandle, &gBrowserDriver.FormBrowser);
+    }
+  }
+  if (EFI_ERROR(Status)) {
+    gBrowserHiiDatabase->UnregisterPackageNotify(gBrowserHiiDatabase, Registration);
+  }
   return Status;
 }
 
