@@ -16,14 +16,11 @@ EFI_STATUS HiiHandleOfPathString(const FORMSET_RECORD& FormSet, EFI_STRING_ID Pa
   HiiHandle = nullptr;
   PoolBuffer Path;
   const EFI_STATUS Status = DevicePathOfString(FormSet.PackageListHandle, PathString, Path);
-  if (Status == EFI_OUT_OF_RESOURCES) {
-    return Status;
+  if (EFI_ERROR(Status)) {
+    return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
   }
-  if (!EFI_ERROR(Status)) {
-    const PATH_MATCH Driver = LocateAlongPath<EFI_DEVICE_PATH_PROTOCOL>(Path.As<EFI_DEVICE_PATH_PROTOCOL>());
-    HiiHandle = Driver ? HiiHandleOfDriver(Driver.Handle) : nullptr;
-  }
-  return EFI_SUCCESS;
+  const PATH_MATCH Driver = LocateAlongPath<EFI_DEVICE_PATH_PROTOCOL>(Path.As<EFI_DEVICE_PATH_PROTOCOL>());
+  return Driver ? HiiHandleOfDriver(Driver.Handle, HiiHandle) : EFI_SUCCESS;
 }
 
 // Loads another form set just to ask its driver for one value. Whatever goes wrong leaves the result undefined.

@@ -122,19 +122,21 @@ std::optional<PoolVector<EFI_HII_HANDLE>> AllHiiHandles() {
   return All;
 }
 
-EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle) {
+EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
   const auto All = AllHiiHandles();
   if (!All) {
-    return nullptr;
+    return EFI_OUT_OF_RESOURCES;
   }
-  for (EFI_HII_HANDLE HiiHandle : *All) {
+  for (EFI_HII_HANDLE Each : *All) {
     EFI_HANDLE Owner = nullptr;
-    const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, HiiHandle, &Owner);
+    const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, Each, &Owner);
     if (!EFI_ERROR(Status) && Owner == DriverHandle) {
-      return HiiHandle;
+      HiiHandle = Each;
+      break;
     }
   }
-  return nullptr;
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS DevicePathOfString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID PathString, PoolBuffer& Path) {

@@ -26,8 +26,8 @@ EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetP
 // Nothing when the pool has run out.
 std::optional<PoolVector<EFI_HII_HANDLE>> AllHiiHandles();
 
-// The first package list that the driver registered, or null.
-EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle);
+// The first package list that the driver registered, or null. Fails only when the pool has run out.
+EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle);
 
 // The device path that a string of the package list spells in hexadecimal digits. Not-found unless they make a whole
 // path, and out-of-resources when the pool has run out.

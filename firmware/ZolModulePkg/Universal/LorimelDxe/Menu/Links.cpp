@@ -28,13 +28,12 @@ bool HoldsFormSet(const EFI_HII_PACKAGE_LIST_HEADER& List, const EFI_GUID& FormS
 EFI_STATUS HiiHandleOfTarget(const FORMSET_RECORD& From, const EFI_HII_REF& Target, EFI_HII_HANDLE& HiiHandle) {
   HiiHandle = nullptr;
   if (Target.DevicePath == 0) {
-    HiiHandle = HiiHandleFromFormSetGuid(Target.FormSetGuid);
-    return EFI_SUCCESS;
+    return HiiHandleFromFormSetGuid(Target.FormSetGuid, HiiHandle);
   }
   PoolBuffer Path;
   const EFI_STATUS Status = DevicePathOfString(From.PackageListHandle, Target.DevicePath, Path);
   if (!EFI_ERROR(Status)) {
-    HiiHandle = HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>());
+    return HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>(), HiiHandle);
   }
   return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
 }
@@ -100,26 +99,29 @@ bool FollowLink(const STATEMENT_RECORD& Link, BROWSER_SELECTION& Selection) {
   return Target.QuestionId != 0;
 }
 
-EFI_HII_HANDLE HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath) {
+EFI_STATUS HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
   const PATH_MATCH Driver = LocateAlongPath<EFI_DEVICE_PATH_PROTOCOL>(&DevicePath);
-  return Driver && DevicePathIsEnd(Driver.Rest) ? HiiHandleOfDriver(Driver.Handle) : nullptr;
+  return Driver && DevicePathIsEnd(Driver.Rest) ? HiiHandleOfDriver(Driver.Handle, HiiHandle) : EFI_SUCCESS;
 }
 
-EFI_HII_HANDLE HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid) {
+EFI_STATUS HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
   const auto All = AllHiiHandles();
   if (!All) {
-    return nullptr;
+    return EFI_OUT_OF_RESOURCES;
   }
-  for (EFI_HII_HANDLE HiiHandle : *All) {
+  for (EFI_HII_HANDLE Each : *All) {
     HiiPackageListPtr List;
-    if (EFI_ERROR(HiiPackageListExport(HiiHandle, List))) {
-      break;
+    if (const EFI_STATUS Status = HiiPackageListExport(Each, List); EFI_ERROR(Status)) {
+      return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
     }
     if (HoldsFormSet(*List, FormSetGuid)) {
-      return HiiHandle;
+      HiiHandle = Each;
+      break;
     }
   }
-  return nullptr;
+  return EFI_SUCCESS;
 }
 
 }  // namespace Lorimel
