@@ -230,8 +230,7 @@ TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
     return EFI_SUCCESS;
   };
   const Code Forms = OneForm(
-      {Goto(Named(u"Again", At(1)), 1),
-       GotoQuestion(Named(u"By path", At(2)), {0, 1, OTHER_FORM_SET_GUID, Path}),
+      {Goto(Named(u"Again", At(1)), 1), GotoQuestion(Named(u"By path", At(2)), {0, 1, OTHER_FORM_SET_GUID, Path}),
        Text(Driver.Text(u"Label"), Driver.Text(u"Help"), Driver.Text(u"Second text")),
        AnyNumber(Named(u"Watched", At(3, 1, 0)), U8, {RefreshOn(EVENT_GROUP), Refresh(1)}),
        SuppressIf({Uint8(1), QuestionRef3(Path, ZERO_GUID), EFI_IFR_NOT_OP}, Subtitle(Driver.Text(u"Maybe"))),
