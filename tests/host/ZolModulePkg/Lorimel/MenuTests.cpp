@@ -239,15 +239,21 @@ TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
   std::vector<UINT8> Stored(64, 0);
   Stored[0] = 1;
   Driver.Install(Forms);
+  bool Failed = false;
+  const auto StopFailing = [&] {
+    Failed = Failed || PoolAllocationsFailed();
+    RestorePoolAllocations();
+  };
   const auto Visit = [&](UINTN Successes, UINTN Failures) {
     Driver.Data = Stored;
+    Failed = false;
     Console.Check([=] { FailPoolAllocations(Successes, Failures); }).Press({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC});
     Console.Press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_F10, KEY_ENTER, KEY_ENTER, KEY_F9});
-    Console.Check([] { RestorePoolAllocations(); }).Press(KEY_ESC).Type(u"n");
+    Console.Check(StopFailing).Press(KEY_ESC).Type(u"n");
     const std::optional<EFI_STATUS> Status = Show(Driver.HiiHandle);
-    RestorePoolAllocations();
+    StopFailing();
     Console.Forget();
-    // The package list keeps a text for each string question of each parse, so it is made anew after each visit.
+    // The package list keeps a text for each string question of each parse, so it is put back after each visit.
     Driver.Update(Forms);
     return Status;
   };
@@ -257,13 +263,15 @@ TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
   }
   const UINTN Blocks = LivePoolBlocks();
   for (const UINTN Failures : {MAX_UINTN, UINTN{1}}) {
-    for (UINTN Successes = 0; Successes < 400; ++Successes) {
+    UINTN Successes = 0;
+    do {
       const std::optional<EFI_STATUS> Status = Visit(Successes, Failures);
-      ASSERT_TRUE(Status == EFI_SUCCESS || Status == EFI_OUT_OF_RESOURCES) << Successes << " " << Failures;
+      ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes << " " << Failures;
       EXPECT_EQ(Driver.Data, Stored) << Successes;
       // A form set kept without changes may go early.
       ASSERT_LE(LivePoolBlocks(), Blocks) << Successes;
-    }
+      ++Successes;
+    } while (Failed);
   }
 }
 

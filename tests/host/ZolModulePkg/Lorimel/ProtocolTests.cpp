@@ -353,7 +353,7 @@ TEST_F(ProtocolTest, AHotKeyIsLeftAsItWasWherePoolRunsOut) {
   EXPECT_EQ(Bind(SCAN_F1, KEY_ACTION_UNREGISTER), EFI_NOT_FOUND);
   const KEY_BINDING& Save = *KeyBindingFind(ScanKey(SCAN_F10));
   EXPECT_EQ(Save.KeyAction, KEY_ACTION_SUBMIT);
-  EXPECT_EQ(::TextOf(StrDuplicate(Save.KeyHelpText.get())), u"F10=Save");
+  EXPECT_EQ(std::u16string(Save.KeyHelpText.get()), u"F10=Save");
 }
 
 TEST_F(ProtocolTest, TheEntryEndsWithOutOfResourcesWherePoolRunsOut) {

@@ -112,11 +112,11 @@ void MoveHighlight(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Option) {
     PaintHighlightArea(Menu, *Former, FieldAttribute());
   }
   const bool IsSelectable = MenuOptionIsSelectable(Option);
-  if (IsSelectable && Menu.Selection.MenuHistoryEntry != nullptr) {
-    Menu.Selection.MenuHistoryEntry->LastQuestionId = Option.Statement->QuestionId;
-    Menu.Selection.MenuHistoryEntry->LastDateTimePart = Option.DateTimePart;
-  }
   if (IsSelectable) {
+    if (MENU_HISTORY_ENTRY* History = Menu.Selection.MenuHistoryEntry) {
+      History->LastQuestionId = Option.Statement->QuestionId;
+      History->LastDateTimePart = Option.DateTimePart;
+    }
     PaintHighlightArea(Menu, Option, HighlightAttribute());
   }
   RefreshListsHighlight(IsSelectable ? &Option : nullptr);
