@@ -108,27 +108,26 @@ EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetP
   return EFI_SUCCESS;
 }
 
-std::optional<PoolVector<EFI_HII_HANDLE>> AllHiiHandles() {
-  const PoolPtr<EFI_HII_HANDLE[]> Handles = HiiHandlesGet(nullptr);
-  if (!Handles) {
-    return std::nullopt;
+EFI_STATUS AllHiiHandles(PoolVector<EFI_HII_HANDLE>& HiiHandles) {
+  const auto List = [](UINTN* Size, void* Buffer) {
+    return gBrowserHiiDatabase->ListPackageLists(gBrowserHiiDatabase, EFI_HII_PACKAGE_TYPE_ALL, nullptr, Size,
+                                                 static_cast<EFI_HII_HANDLE*>(Buffer));
+  };
+  PoolBuffer Listed;
+  EFI_HII_HANDLE Scratch = nullptr;
+  const EFI_STATUS Status = Listed.Fill(List, &Scratch);
+  if (Status == EFI_NOT_FOUND) {
+    return EFI_SUCCESS;
   }
-  PoolVector<EFI_HII_HANDLE> All;
-  for (UINTN Index = 0; Handles[Index] != nullptr; ++Index) {
-    if (!All.Append(Handles[Index])) {
-      return std::nullopt;
-    }
-  }
-  return All;
+  RETURN_IF_ERROR(Status);
+  return HiiHandles.AppendAll(Listed.Elements<EFI_HII_HANDLE>()) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle) {
   HiiHandle = nullptr;
-  const auto All = AllHiiHandles();
-  if (!All) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  for (EFI_HII_HANDLE Each : *All) {
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  RETURN_IF_ERROR(AllHiiHandles(HiiHandles));
+  for (EFI_HII_HANDLE Each : HiiHandles) {
     EFI_HANDLE Owner = nullptr;
     const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, Each, &Owner);
     if (!EFI_ERROR(Status) && Owner == DriverHandle) {

@@ -3,8 +3,6 @@
 
 #include "LorimelDxe/FormSet/Records.h"
 
-#include <optional>
-
 namespace Lorimel {
 
 inline constexpr UINTN FORMSET_KIND_PLATFORM_SETUP = 0x01;  // has the footer box
@@ -23,8 +21,8 @@ EFI_STATUS FormSetIfrFind(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, PoolB
 // Finds and parses a form set; its values are not loaded yet. UpdateGlobals sets the three globals above.
 EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetPtr& FormSet, bool UpdateGlobals);
 
-// Nothing when the pool has run out.
-std::optional<PoolVector<EFI_HII_HANDLE>> AllHiiHandles();
+// Appends the handles of every package list in the HII database.
+EFI_STATUS AllHiiHandles(PoolVector<EFI_HII_HANDLE>& HiiHandles);
 
 // The first package list that the driver registered, or null. Fails only when the pool has run out.
 EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle);

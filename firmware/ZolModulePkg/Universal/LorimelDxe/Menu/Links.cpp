@@ -107,11 +107,9 @@ EFI_STATUS HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath, E
 
 EFI_STATUS HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid, EFI_HII_HANDLE& HiiHandle) {
   HiiHandle = nullptr;
-  const auto All = AllHiiHandles();
-  if (!All) {
-    return EFI_OUT_OF_RESOURCES;
-  }
-  for (EFI_HII_HANDLE Each : *All) {
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  RETURN_IF_ERROR(AllHiiHandles(HiiHandles));
+  for (EFI_HII_HANDLE Each : HiiHandles) {
     HiiPackageListPtr List;
     if (const EFI_STATUS Status = HiiPackageListExport(Each, List); EFI_ERROR(Status)) {
       return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;

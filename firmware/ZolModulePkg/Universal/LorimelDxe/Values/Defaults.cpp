@@ -146,8 +146,8 @@ void RetainFirstFormSetOf(EFI_HII_HANDLE HiiHandle) {
 
 void ApplyToSystem(const DEFAULTS_REQUEST& Request) {
   const RetainedFormSetsPin Pin;
-  if (const auto All = AllHiiHandles()) {
-    for (EFI_HII_HANDLE HiiHandle : *All) {
+  if (PoolVector<EFI_HII_HANDLE> HiiHandles; !EFI_ERROR(AllHiiHandles(HiiHandles))) {
+    for (EFI_HII_HANDLE HiiHandle : HiiHandles) {
       if (RetainedFormSetFind(HiiHandle) == nullptr) {
         RetainFirstFormSetOf(HiiHandle);
       }
