@@ -140,8 +140,15 @@ EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle)
 
 EFI_STATUS DevicePathOfString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID PathString, PoolBuffer& Path) {
   const PoolString Text = BrowserStringGetOrNull(PathString, HiiHandle);
-  PoolBuffer Bytes{Text ? StrLen(Text.get()) / 2 : 0};
-  if (!Text || !Bytes) {
+  if (!Text) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  const UINTN Size = StrLen(Text.get()) / 2;
+  if (Size == 0) {
+    return EFI_NOT_FOUND;
+  }
+  PoolBuffer Bytes{Size};
+  if (!Bytes) {
     return EFI_OUT_OF_RESOURCES;
   }
   const CHAR16* Digits = Text.get();
