@@ -120,4 +120,24 @@ TEST_F(Graphics, BlockTransfersMayOverlapButNotLeaveTheScreen) {
   EXPECT_EQ(Display.Blt(&Display, Column, EfiBltVideoToBltBuffer, 0, MAX_UINTN, 0, 0, 1, 2, 0), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(Graphics, AFillCoversItsRectangleAndNothingElse) {
+  struct RECTANGLE {
+    UINTN X, Y, Width, Height;
+  };
+  const RECTANGLE Cases[] = {{3, 5, 1, 2}, {0, 7, 65, 1}, {669, 9, 131, 3}, {1, 20, 798, 2}, {0, 30, 800, 4}};
+  for (const RECTANGLE& Case : Cases) {
+    SCOPED_TRACE(Case.X);
+    PIXEL Colour = BLACK;
+    ASSERT_SUCCESS(Display.Blt(&Display, &Colour, EfiBltVideoFill, 0, 0, 0, 0, 800, 600, 0));
+    Colour = WHITE;
+    ASSERT_SUCCESS(Display.Blt(&Display, &Colour, EfiBltVideoFill, 0, 0, Case.X, Case.Y, Case.Width, Case.Height, 0));
+    for (UINTN Y = 0; Y < 600; ++Y) {
+      for (UINTN X = 0; X < 800; ++X) {
+        const bool Inside = X - Case.X < Case.Width && Y - Case.Y < Case.Height;
+        ASSERT_EQ(Display.At(X, Y), Inside ? WHITE : BLACK) << X << ", " << Y;
+      }
+    }
+  }
+}
+
 }  // namespace
