@@ -69,7 +69,12 @@ EFI_STATUS StringPackage::Parse(HiiPackage Package) {
   Header = Package.Data.first(Reader.Offset());
   UINTN NextId = 1;
   for (auto Type = Reader.Read<UINT8>(); Type != EFI_HII_SIBT_END; Type = Reader.Read<UINT8>()) {
-    RETURN_IF_ERROR(ParseBlock(Type, Reader, NextId));
+    // Nearly every block is a single text, which is worth a way of its own.
+    if (Type == EFI_HII_SIBT_STRING_UCS2) {
+      RETURN_IF_ERROR(Store(NextId++, {Reader.Bytes(Ucs2Size(Reader.Rest())), nullptr}));
+    } else {
+      RETURN_IF_ERROR(ParseBlock(Type, Reader, NextId));
+    }
   }
   return Reader.Overran() ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
 }
@@ -122,11 +127,16 @@ EFI_STATUS StringPackage::Store(UINTN Id, ENTRY Entry) {
   }
   // Whatever is stored must fit a package again.
   const UINTN NewTextSize = TextSize - Get(Id).size() + Entry.Text.size();
-  if (Header.size() + MAX_BLOCK_OVERHEAD + NewTextSize > EFI_HII_PACKAGE_HEADER::MAX_LENGTH ||
-      (Id > Entries.size() && !Entries.Resize(Id))) {
+  if (Header.size() + MAX_BLOCK_OVERHEAD + NewTextSize > EFI_HII_PACKAGE_HEADER::MAX_LENGTH) {
     return EFI_OUT_OF_RESOURCES;
   }
-  Entries[Id - 1] = std::move(Entry);
+  // A new last text is appended rather than moved into a blank, and a failure leaves no blanks behind.
+  if (const UINTN Count = Entries.size(); Id <= Count) {
+    Entries[Id - 1] = std::move(Entry);
+  } else if ((Id - 1 > Count && !Entries.Resize(Id - 1)) || !Entries.Append(std::move(Entry))) {
+    Entries.Truncate(Count);
+    return EFI_OUT_OF_RESOURCES;
+  }
   TextSize = NewTextSize;
   return EFI_SUCCESS;
 }
