@@ -69,7 +69,8 @@ TEST_F(BmpImages, EveryDepthIsConvertedWithItsTopRowFirst) {
   }
 }
 
-// Rows of colour indexes, the top one first, packed as a BMP stores them. At 24 bits index N stands for N, N + 1, N + 2.
+// Rows of colour indexes, the top one first, packed as a BMP stores them. At 24 bits index N stands for N, N + 1, N
+// + 2.
 ByteVector Packed(UINT32 Depth, const std::vector<ByteVector>& Rows) {
   ByteVector Bytes;
   for (auto Row = Rows.rbegin(); Row != Rows.rend(); ++Row) {
@@ -105,8 +106,8 @@ TEST_F(BmpImages, WideRowsOfEveryDepthKeepEachPixel) {
     UINTN Size = 0;
     UINTN Height = 0;
     UINTN Width = 0;
-    ASSERT_SUCCESS(BmpToBltBuffer(Bmp(19, 3, Depth, Packed(Depth, Rows), Depth == 24 ? 0 : 1 << Depth), &Pixels,
-                                  &Size, &Height, &Width));
+    ASSERT_SUCCESS(BmpToBltBuffer(Bmp(19, 3, Depth, Packed(Depth, Rows), Depth == 24 ? 0 : 1 << Depth), &Pixels, &Size,
+                                  &Height, &Width));
     const PoolPtr<PIXEL[]> Owned{Pixels};
     EXPECT_TRUE(std::ranges::equal(std::span{Pixels, Expected.size()}, Expected)) << "depth " << Depth;
   }
