@@ -28,7 +28,7 @@ EFI_STATUS SkipExtendedBlock(ByteReader& Reader) {
   return EFI_SUCCESS;
 }
 
-// The size of the UCS-2 text at the start of Data with its terminator, or 0 when it has none. Four characters are
+// The size of the UCS-2 text at the start of Data with its terminator, or more than Data holds when it has none. Four characters are
 // looked at in each step, since the emulator pays for every pass of a loop and a package holds thousands of them.
 UINTN Ucs2Size(Bytes Data) {
   constexpr UINT64 LOW_BITS = 0x0001'0001'0001'0001;
@@ -48,7 +48,7 @@ UINTN Ucs2Size(Bytes Data) {
       return Offset + sizeof(CHAR16);
     }
   }
-  return 0;
+  return Data.size() + sizeof(CHAR16);
 }
 
 }  // namespace
