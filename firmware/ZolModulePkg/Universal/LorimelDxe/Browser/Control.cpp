@@ -95,16 +95,17 @@ REMINDER_RESULT ConfirmPendingChanges() {
   }
 
   // The dialogs need the browser texts, which exist only inside a level of the browser. Without pool for them the
-  // user cannot be asked, and what is pending stays so.
+  // user cannot be asked, and what is pending stays so. The pop restores an outer level's reset flag, so the flag is
+  // cleared after it.
   if (EFI_ERROR(BrowserContextPush())) {
     return REMINDER_NOTHING_PENDING;
   }
-  const ScopeExit Pop{BrowserContextPop};
-  if (EFI_ERROR(LoadBrowserTexts())) {
-    return REMINDER_NOTHING_PENDING;
+  REMINDER_RESULT Result = REMINDER_NOTHING_PENDING;
+  if (!EFI_ERROR(LoadBrowserTexts())) {
+    Result = AskUntilSettled();
+    FreeBrowserTexts();
   }
-  const REMINDER_RESULT Result = AskUntilSettled();
-  FreeBrowserTexts();
+  BrowserContextPop();
 
   if (Result == REMINDER_DISCARDED) {
     gSystemResetNeeded = false;
