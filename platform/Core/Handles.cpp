@@ -23,6 +23,56 @@ HANDLE*& ShortcutTo(EFI_HANDLE Token) {
   return mShortcuts[AddressOf(Token) / TOKEN_STEP % mShortcuts.size()];
 }
 
+// Each protocol that some handle carries, with its interfaces, found through a table keyed by the GUID's first word.
+struct PROTOCOL {
+  static constexpr UINTN SIGNATURE = Signature32("Prtc");
+
+  EFI_GUID Guid;
+  PROTOCOL* Next = nullptr;  // Shares its place in the table.
+  LIST_NODE Interfaces = EmptyList(Interfaces);
+  UINTN Signature = SIGNATURE;
+};
+
+PROTOCOL*& PlaceOf(const EFI_GUID& Guid) {
+  static std::array<PROTOCOL*, 64> mProtocols;
+  return mProtocols[Guid.Data1 % mProtocols.size()];
+}
+
+PROTOCOL** Link(const EFI_GUID& Guid) {
+  PROTOCOL** Place = &PlaceOf(Guid);
+  while (*Place != nullptr && (*Place)->Guid != Guid) {
+    Place = &(*Place)->Next;
+  }
+  return Place;
+}
+
+PROTOCOL* NewProtocol(const EFI_GUID& Guid) {
+  PROTOCOL** Place = Link(Guid);
+  if (*Place == nullptr) {
+    *Place = PoolNew<PROTOCOL>(Guid).release();
+  }
+  return *Place;
+}
+
+// A protocol leaves the table with its last interface.
+void ForgetIfUnused(const EFI_GUID& Guid) {
+  PROTOCOL** Place = Link(Guid);
+  if (*Place != nullptr && IsListEmpty(&(*Place)->Interfaces)) {
+    PROTOCOL* Unused = std::exchange(*Place, (*Place)->Next);
+    PoolDeleter{}(Unused);
+  }
+}
+
+// Behind the last interface of an older handle, which is nearly always the last one.
+void Enlist(PROTOCOL& Entry, INTERFACE& Interface) {
+  const ProtocolInterfaces Others(Entry.Interfaces);
+  INTERFACE* Older = Others.Last();
+  while (Older != nullptr && AddressOf(Older->Owner->Token) > AddressOf(Interface.Owner->Token)) {
+    Older = Others.Before(*Older);
+  }
+  ListInsertHead(Older != nullptr ? &Older->ProtocolLink : &Entry.Interfaces, &Interface.ProtocolLink);
+}
+
 struct PAIR {
   const EFI_GUID* Protocol;
   const void* Interface;
@@ -54,6 +104,8 @@ void Publish(INTERFACE& Interface, const void* Pointer) {
 
 void Remove(HANDLE& Handle, INTERFACE& Interface) {
   ListRemoveEntry(&Interface.Link);
+  ListRemoveEntry(&Interface.ProtocolLink);
+  ForgetIfUnused(Interface.Protocol);
   PoolDeleter{}(&Interface);
   if (IsListEmpty(&Handle.InterfaceList)) {
     ShortcutTo(Handle.Token) = nullptr;
@@ -147,6 +199,12 @@ RecordsOf<HANDLE> Handles() {
   return RecordsOf<HANDLE>(mHandles);
 }
 
+ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol) {
+  static LIST_NODE mNone = EmptyList(mNone);
+  const PROTOCOL* Entry = *Link(Protocol);
+  return ProtocolInterfaces(Entry != nullptr ? Entry->Interfaces : mNone);
+}
+
 HANDLE* FindHandle(EFI_HANDLE Handle) {
   HANDLE*& Found = ShortcutTo(Handle);
   if (Found == nullptr || Found->Token != Handle) {
@@ -175,15 +233,18 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
   if (*Handle != nullptr && (Owner == nullptr || Owner->Find(*Protocol) != nullptr)) {
     return EFI_INVALID_PARAMETER;
   }
-  auto Record = PoolNew<INTERFACE>(*Protocol);
-  if (Record && Owner == nullptr) {
-    Owner = NewHandle();
+  PROTOCOL* Entry = NewProtocol(*Protocol);
+  auto Record = PoolNew<INTERFACE>(*Protocol, Owner);
+  if (Entry != nullptr && Record && Owner == nullptr) {
+    Owner = Record->Owner = NewHandle();
   }
-  if (!Record || Owner == nullptr) {
+  if (Entry == nullptr || !Record || Owner == nullptr) {
+    ForgetIfUnused(*Protocol);
     return EFI_OUT_OF_RESOURCES;
   }
   *Handle = Owner->Token;
   ListInsertTail(&Owner->InterfaceList, &Record->Link);
+  Enlist(*Entry, *Record);
   Publish(*Record.release(), Interface);
   return EFI_SUCCESS;
 }

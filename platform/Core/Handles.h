@@ -12,15 +12,19 @@ namespace Core {
 
 using OPENING = EFI_OPEN_PROTOCOL_INFORMATION_ENTRY;
 
+struct HANDLE;
+
 struct INTERFACE {
   static constexpr UINTN SIGNATURE = Signature32("Intf");
 
   EFI_GUID Protocol;
+  HANDLE* Owner;
   void* Pointer = nullptr;
   UINTN Serial = 0;  // Counts installations, so that a registration knows which it has seen.
   PoolVector<OPENING> Openings{};
   UINTN Signature = SIGNATURE;
   LIST_NODE Link{};
+  LIST_NODE ProtocolLink{};  // Among the interfaces of the same protocol.
 };
 
 struct HANDLE {
@@ -37,6 +41,11 @@ struct HANDLE {
 
 // In order of creation.
 RecordsOf<HANDLE> Handles();
+
+// The interfaces of one protocol, in the order in which their handles were created. Searches by protocol walk these
+// rather than every handle.
+using ProtocolInterfaces = RecordsOf<INTERFACE, &INTERFACE::ProtocolLink>;
+ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol);
 
 // These give null when there is none.
 HANDLE* FindHandle(EFI_HANDLE Handle);
