@@ -2,7 +2,7 @@
 #include "Core/Connect.h"
 
 #include <Library/DevicePathLib.h>
-#include <Library/ProtocolLib.h>
+#include <Library/EventLib.h>
 #include <Protocol/DriverBinding.h>
 
 #include "Core/Openings.h"
@@ -27,8 +27,18 @@ UINT64 RankOf(EFI_HANDLE Driver, const BINDING& Binding, const EFI_HANDLE* Prefe
   return Binding.Version;
 }
 
+BINDING* BindingOf(EFI_HANDLE Driver) {
+  return static_cast<BINDING*>(InterfaceOn(Driver, BINDING::Guid));
+}
+
 EFI_STATUS RankDrivers(const EFI_HANDLE* Preferred, PoolVector<CANDIDATE>& Candidates) {
-  for (auto [Driver, Binding] : HandlesWith<BINDING>()) {
+  const TplGuard Lock{TPL_NOTIFY};
+  for (const INTERFACE& Interface : InterfacesOf(BINDING::Guid)) {
+    const auto* Binding = static_cast<const BINDING*>(Interface.Pointer);
+    if (Binding == nullptr) {
+      continue;
+    }
+    const EFI_HANDLE Driver = Interface.Owner->Token;
     if (!Candidates.Append({Driver, RankOf(Driver, *Binding, Preferred)})) {
       return EFI_OUT_OF_RESOURCES;
     }
@@ -46,7 +56,7 @@ EFI_STATUS StartDrivers(EFI_HANDLE Controller, const EFI_HANDLE* Preferred, cons
 
   bool Connected = Remaining != nullptr && DevicePathIsEnd(Remaining);
   for (UINTN Index = 0; Index < Candidates.size();) {
-    auto* Binding = ProtocolOn<BINDING>(Candidates[Index].Driver);
+    BINDING* Binding = BindingOf(Candidates[Index].Driver);
     if (Binding == nullptr || EFI_ERROR(Binding->Supported(Binding, Controller, Remaining))) {
       ++Index;
       continue;
@@ -99,7 +109,7 @@ EFI_STATUS StopDriver(EFI_HANDLE Controller, EFI_HANDLE Driver, EFI_HANDLE OnlyC
     return EFI_SUCCESS;
   }
 
-  auto* Binding = ProtocolOn<BINDING>(Driver);
+  BINDING* Binding = BindingOf(Driver);
   if (Binding == nullptr) {
     return EFI_INVALID_PARAMETER;
   }

@@ -218,6 +218,12 @@ INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
   return Record != nullptr ? Record->Find(Protocol) : nullptr;
 }
 
+void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
+  const TplGuard Lock{TPL_NOTIFY};
+  const INTERFACE* Interface = FindInterface(Handle, Protocol);
+  return Interface != nullptr ? Interface->Pointer : nullptr;
+}
+
 bool IsHandle(EFI_HANDLE Handle) {
   const TplGuard Lock{TPL_NOTIFY};
   return FindHandle(Handle) != nullptr;

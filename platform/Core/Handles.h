@@ -53,6 +53,9 @@ INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol);
 
 bool IsHandle(EFI_HANDLE Handle);
 
+// Takes the lock itself. Null when the handle lacks the protocol or is no handle.
+void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol);
+
 EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol, EFI_INTERFACE_TYPE Type,
                                     const void* Interface);
 EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New);
