@@ -16,6 +16,7 @@ namespace {
 
 LIST_NODE mHandles = EmptyList(mHandles);
 UINTN mInstallations;
+UINTN mWithdrawals;
 
 // Nearly every service begins by finding a handle. Tokens are consecutive, so few of them have to share a place here.
 HANDLE*& ShortcutTo(EFI_HANDLE Token) {
@@ -103,6 +104,7 @@ void Publish(INTERFACE& Interface, const void* Pointer) {
 }
 
 void Remove(HANDLE& Handle, INTERFACE& Interface) {
+  ++mWithdrawals;
   ListRemoveEntry(&Interface.Link);
   ListRemoveEntry(&Interface.ProtocolLink);
   ForgetIfUnused(Interface.Protocol);
@@ -224,6 +226,10 @@ void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
   return Interface != nullptr ? Interface->Pointer : nullptr;
 }
 
+UINTN Withdrawals() {
+  return mWithdrawals;
+}
+
 bool IsHandle(EFI_HANDLE Handle) {
   const TplGuard Lock{TPL_NOTIFY};
   return FindHandle(Handle) != nullptr;
@@ -258,6 +264,7 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
 EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New) {
   RETURN_IF_ERROR(Withdraw(Handle, Protocol, Old, [&](INTERFACE& Interface) {
     Interface.Openings.Truncate(0);
+    ++mWithdrawals;
     Publish(Interface, New);
   }));
   ConnectController(Handle, nullptr, nullptr, true);

@@ -56,6 +56,10 @@ bool IsHandle(EFI_HANDLE Handle);
 // Takes the lock itself. Null when the handle lacks the protocol or is no handle.
 void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol);
 
+// Counts the interfaces that have been taken away or replaced: while it stands still, a pointer to an interface that
+// was looked up stays good.
+UINTN Withdrawals();
+
 EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol, EFI_INTERFACE_TYPE Type,
                                     const void* Interface);
 EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New);
