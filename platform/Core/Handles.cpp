@@ -207,10 +207,16 @@ ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol) {
   return ProtocolInterfaces(Entry != nullptr ? Entry->Interfaces : mNone);
 }
 
+// Handles are listed in the order of their tokens, so a search stops at the first one past the token.
 HANDLE* FindHandle(EFI_HANDLE Handle) {
   HANDLE*& Found = ShortcutTo(Handle);
   if (Found == nullptr || Found->Token != Handle) {
-    Found = Handles().Find([&](const HANDLE& Record) { return Record.Token == Handle; });
+    const RecordsOf<HANDLE> All = Handles();
+    HANDLE* Record = All.First();
+    while (Record != nullptr && AddressOf(Record->Token) < AddressOf(Handle)) {
+      Record = All.After(*Record);
+    }
+    Found = Record != nullptr && Record->Token == Handle ? Record : nullptr;
   }
   return Found;
 }
