@@ -49,7 +49,6 @@ MATCH NextUnseen(const void* Token, bool Consume) {
   return Oldest;
 }
 
-
 // Stores as many of the matching handles as fit, and counts them all.
 UINTN Search(EFI_LOCATE_SEARCH_TYPE How, const EFI_GUID* Protocol, const void* Registration,
              std::span<EFI_HANDLE> Found) {
