@@ -34,13 +34,14 @@ struct PROTOCOL {
   UINTN Signature = SIGNATURE;
 };
 
-PROTOCOL*& PlaceOf(const EFI_GUID& Guid) {
+PROTOCOL*& BucketOf(const EFI_GUID& Guid) {
   static std::array<PROTOCOL*, 64> mProtocols;
   return mProtocols[Guid.Data1 % mProtocols.size()];
 }
 
-PROTOCOL** Link(const EFI_GUID& Guid) {
-  PROTOCOL** Place = &PlaceOf(Guid);
+// The link that points at the protocol's entry; it holds null when there is none.
+PROTOCOL** PlaceFor(const EFI_GUID& Guid) {
+  PROTOCOL** Place = &BucketOf(Guid);
   while (*Place != nullptr && (*Place)->Guid != Guid) {
     Place = &(*Place)->Next;
   }
@@ -48,7 +49,7 @@ PROTOCOL** Link(const EFI_GUID& Guid) {
 }
 
 PROTOCOL* NewProtocol(const EFI_GUID& Guid) {
-  PROTOCOL** Place = Link(Guid);
+  PROTOCOL** Place = PlaceFor(Guid);
   if (*Place == nullptr) {
     *Place = PoolNew<PROTOCOL>(Guid).release();
   }
@@ -57,7 +58,7 @@ PROTOCOL* NewProtocol(const EFI_GUID& Guid) {
 
 // A protocol leaves the table with its last interface.
 void ForgetIfUnused(const EFI_GUID& Guid) {
-  PROTOCOL** Place = Link(Guid);
+  PROTOCOL** Place = PlaceFor(Guid);
   if (*Place != nullptr && IsListEmpty(&(*Place)->Interfaces)) {
     PROTOCOL* Unused = std::exchange(*Place, (*Place)->Next);
     PoolDeleter{}(Unused);
@@ -203,7 +204,7 @@ RecordsOf<HANDLE> Handles() {
 
 ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol) {
   static LIST_NODE mNone = EmptyList(mNone);
-  const PROTOCOL* Entry = *Link(Protocol);
+  const PROTOCOL* Entry = *PlaceFor(Protocol);
   return ProtocolInterfaces(Entry != nullptr ? Entry->Interfaces : mNone);
 }
 
