@@ -1,6 +1,7 @@
 // UEFI's rules for variables. Interrupts are held off while a store is in use, since event functions call these too.
 #include "Runtime/Variables.h"
 
+#include <Library/ByteReader.h>
 #include <Library/CpuLib.h>
 #include <Library/DxePcdLib.h>
 #include <Library/MemoryAllocationLib.h>
@@ -36,15 +37,9 @@ EFI_STATUS CheckAttributes(UINT32 Attributes) {
                                                                                         : EFI_INVALID_PARAMETER;
 }
 
-// With the terminator; empty when the name is too long for any variable. How far the caller's memory goes is not
-// known, so the name is measured a character at a time, never reading past its terminator.
+// With the terminator; empty when the name is too long for any variable.
 Bytes NameBytes(const CHAR16* Name) {
-  const auto* Text = reinterpret_cast<const UINT8*>(Name);
-  UINTN Size = sizeof(CHAR16);
-  while (Size <= MAX_VARIABLE_SIZE && (Text[Size - 2] | Text[Size - 1]) != 0) {
-    Size += sizeof(CHAR16);
-  }
-  return Size <= MAX_VARIABLE_SIZE ? BytesAt(Name, Size) : Bytes{};
+  return ByteReader{BytesAt(Name, MAX_VARIABLE_SIZE)}.Ucs2String();
 }
 
 bool IsEmptyName(Bytes Name) {

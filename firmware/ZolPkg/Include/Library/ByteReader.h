@@ -1,8 +1,7 @@
 // The one way to take bytes from outside apart, and its counterpart for putting records together.
 //
 // Running past the end is not an error at each step: the step yields zeros or nothing, so do all later ones, and the
-// caller asks Overran() once. The bytes given must all be readable, since the end of a string is looked for a word at
-// a time.
+// caller asks Overran() once.
 #pragma once
 
 #include <Base.h>

@@ -20,16 +20,6 @@ void ByteReader::Seek(UINTN NewOffset) {
 Bytes ByteReader::Terminated(UINTN CharacterSize) {
   const ::Bytes Text = Rest();
   UINTN Size = CharacterSize;
-  // Whole words that hold no zero character are passed over first, since the emulator pays for each pass of a loop.
-  // A word holds a zero lane exactly when taking one from each lane sets a top bit that the lane had clear.
-  const UINT64 Ones = CharacterSize == sizeof(CHAR8) ? 0x0101'0101'0101'0101 : 0x0001'0001'0001'0001;
-  const UINT64 Tops = Ones << (8 * CharacterSize - 1);
-  for (UINT64 Word; Size - CharacterSize + sizeof(Word) <= Text.size(); Size += sizeof(Word)) {
-    __builtin_memcpy(&Word, &Text[Size - CharacterSize], sizeof(Word));
-    if (((Word - Ones) & ~Word & Tops) != 0) {
-      break;
-    }
-  }
   while (Size <= Text.size() && (Text[Size - CharacterSize] | Text[Size - 1]) != 0) {
     Size += CharacterSize;
   }

@@ -77,33 +77,6 @@ TEST(Math, CallersMistakesAreAsserted) {
   EXPECT_ASSERTS(FillMem16(Words, 3, 0), "(Length & (sizeof (Value) - 1)) == 0");
 }
 
-// Long texts are searched a word at a time, so the terminator is tried at every place in a word and at every offset.
-TEST(ByteReader, EndsAStringAtItsFirstTerminatorOrOverrunsWithoutOne) {
-  for (const UINTN Width : {1, 2}) {
-    for (UINTN Start = 0; Start < 3; ++Start) {
-      for (UINTN Characters = 0; Characters < 20; ++Characters) {
-        std::vector<UINT8> Data(Start + (Characters + 3) * Width, 'x');
-        std::fill_n(Data.begin() + Start + Characters * Width, 2 * Width, 0);
-        // A zero byte inside a character does not end a UCS-2 string.
-        if (Width == 2 && Characters > 0) {
-          Data[Start + 1] = 0;
-        }
-        ByteReader Reader{Data};
-        Reader.Skip(Start);
-        const Bytes Text = Width == 1 ? Reader.AsciiString() : Reader.Ucs2String();
-        EXPECT_EQ(Text.data(), Data.data() + Start);
-        EXPECT_EQ(Text.size(), (Characters + 1) * Width) << Width << " " << Start << " " << Characters;
-
-        Data.resize(Start + Characters * Width);
-        ByteReader Unterminated{Data};
-        Unterminated.Skip(Start);
-        EXPECT_TRUE((Width == 1 ? Unterminated.AsciiString() : Unterminated.Ucs2String()).empty());
-        EXPECT_TRUE(Unterminated.Overran());
-      }
-    }
-  }
-}
-
 TEST(ByteReader, YieldsNothingOnceItHasOverrun) {
   const std::vector<UINT8> Data{0x34, 0x12, 'a', 0, 0, 1, 0, 0, 7, 8, 9};
   ByteReader Reader{Data};
