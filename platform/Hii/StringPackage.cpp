@@ -3,6 +3,8 @@
 
 #include <Library/HiiStringTable.h>
 
+#include <bit>
+
 namespace Hii {
 namespace {
 
@@ -26,6 +28,29 @@ EFI_STATUS SkipExtendedBlock(ByteReader& Reader) {
   return EFI_SUCCESS;
 }
 
+// The size of the UCS-2 text at the start of Data with its terminator, or more than Data holds when it has none. Four characters are
+// looked at in each step, since the emulator pays for every pass of a loop and a package holds thousands of them.
+UINTN Ucs2Size(Bytes Data) {
+  constexpr UINT64 LOW_BITS = 0x0001'0001'0001'0001;
+  constexpr UINT64 HIGH_BITS = 0x8000'8000'8000'8000;
+  constexpr UINTN CHARACTER_BITS = 8 * sizeof(CHAR16);
+  UINTN Offset = 0;
+  for (; Data.size() - Offset >= sizeof(UINT64); Offset += sizeof(UINT64)) {
+    UINT64 Word;
+    __builtin_memcpy(&Word, Data.data() + Offset, sizeof(Word));
+    // The lowest bit that is set marks the first character that is zero; the others may be wrong.
+    if (const UINT64 Zeros = (Word - LOW_BITS) & ~Word & HIGH_BITS; Zeros != 0) {
+      return Offset + (std::countr_zero(Zeros) / CHARACTER_BITS + 1) * sizeof(CHAR16);
+    }
+  }
+  for (; Data.size() - Offset >= sizeof(CHAR16); Offset += sizeof(CHAR16)) {
+    if ((Data[Offset] | Data[Offset + 1]) == 0) {
+      return Offset + sizeof(CHAR16);
+    }
+  }
+  return Data.size() + sizeof(CHAR16);
+}
+
 }  // namespace
 
 Bytes PrimaryTag(Bytes Tags) {
@@ -44,7 +69,12 @@ EFI_STATUS StringPackage::Parse(HiiPackage Package) {
   Header = Package.Data.first(Reader.Offset());
   UINTN NextId = 1;
   for (auto Type = Reader.Read<UINT8>(); Type != EFI_HII_SIBT_END; Type = Reader.Read<UINT8>()) {
-    RETURN_IF_ERROR(ParseBlock(Type, Reader, NextId));
+    // Nearly every block is a single text, which is worth a way of its own.
+    if (Type == EFI_HII_SIBT_STRING_UCS2) {
+      RETURN_IF_ERROR(Store(NextId++, {Reader.Bytes(Ucs2Size(Reader.Rest())), nullptr}));
+    } else {
+      RETURN_IF_ERROR(ParseBlock(Type, Reader, NextId));
+    }
   }
   return Reader.Overran() ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
 }
@@ -67,7 +97,7 @@ EFI_STATUS StringPackage::ParseTexts(UINT8 Type, ByteReader& Reader, UINTN& Next
   }
   Reader.Skip((Type & HAS_FONT) != 0 ? sizeof(UINT8) : 0);
   for (UINTN Count = (Type & HAS_COUNT) != 0 ? Reader.Read<UINT16>() : 1; Count > 0; --Count, ++NextId) {
-    RETURN_IF_ERROR((Type & IS_UCS2) != 0 ? Store(NextId, {Reader.Ucs2String(), nullptr})
+    RETURN_IF_ERROR((Type & IS_UCS2) != 0 ? Store(NextId, {Reader.Bytes(Ucs2Size(Reader.Rest())), nullptr})
                                           : StoreWidened(NextId, Reader.AsciiString()));
   }
   return EFI_SUCCESS;
@@ -97,11 +127,16 @@ EFI_STATUS StringPackage::Store(UINTN Id, ENTRY Entry) {
   }
   // Whatever is stored must fit a package again.
   const UINTN NewTextSize = TextSize - Get(Id).size() + Entry.Text.size();
-  if (Header.size() + MAX_BLOCK_OVERHEAD + NewTextSize > EFI_HII_PACKAGE_HEADER::MAX_LENGTH ||
-      (Id > Entries.size() && !Entries.Resize(Id))) {
+  if (Header.size() + MAX_BLOCK_OVERHEAD + NewTextSize > EFI_HII_PACKAGE_HEADER::MAX_LENGTH) {
     return EFI_OUT_OF_RESOURCES;
   }
-  Entries[Id - 1] = std::move(Entry);
+  // A new last text is appended rather than moved into a blank, and a failure leaves no blanks behind.
+  if (const UINTN Count = Entries.size(); Id <= Count) {
+    Entries[Id - 1] = std::move(Entry);
+  } else if ((Id - 1 > Count && !Entries.Resize(Id - 1)) || !Entries.Append(std::move(Entry))) {
+    Entries.Truncate(Count);
+    return EFI_OUT_OF_RESOURCES;
+  }
   TextSize = NewTextSize;
   return EFI_SUCCESS;
 }

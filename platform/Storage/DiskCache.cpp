@@ -105,8 +105,28 @@ EFI_STATUS DiskCache::WriteChanged(UINTN Start, UINTN End) {
   return EFI_SUCCESS;
 }
 
+// A save compares each block that it touched with what the device holds. Byte by byte, that was most of the work of a
+// save that changed nothing; so whole runs of 32 bytes are compared, four words a turn.
 bool DiskCache::IsStored(UINTN Start) const {
-  return DiffMem(&Window[Start], &Stored()[Start], BlockSize) == 0;
+  constexpr UINTN RUN = 4 * sizeof(UINT64);
+  const UINT8* Meant = &Window[Start];
+  const UINT8* Held = &Stored()[Start];
+  const UINTN Runs = AlignDown(UINTN{BlockSize}, RUN);
+  for (UINTN Offset = 0; Offset < Runs; Offset += RUN) {
+    UINT64 Differences = 0;
+#pragma clang loop unroll(full)
+    for (UINTN Word = Offset; Word < Offset + RUN; Word += sizeof(UINT64)) {
+      UINT64 Left;
+      UINT64 Right;
+      __builtin_memcpy(&Left, &Meant[Word], sizeof(Left));
+      __builtin_memcpy(&Right, &Held[Word], sizeof(Right));
+      Differences |= Left ^ Right;
+    }
+    if (Differences != 0) {
+      return false;
+    }
+  }
+  return DiffMem(&Meant[Runs], &Held[Runs], BlockSize - Runs) == 0;
 }
 
 EFI_STATUS DiskCache::MoveTo(UINT64 Offset) {

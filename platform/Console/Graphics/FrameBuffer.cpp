@@ -29,13 +29,32 @@ bool IsWholeRows(CORNER Corner, UINTN Width) {
   return Corner.RowSize == Width * sizeof(PIXEL);
 }
 
+// The emulator pays for every pass of a loop, so a long run is stored 64 pixels a pass: a whole screen is 480,000.
+void FillPixels(void* To, UINTN Count, PIXEL Colour) {
+  constexpr UINTN RUN = 64;
+  const UINT64 Pair = UINT64{std::bit_cast<UINT32>(Colour)} * 0x1'0000'0001;
+  auto* Pixel = static_cast<UINT8*>(To);
+  for (; Count >= RUN; Count -= RUN, Pixel += RUN * sizeof(PIXEL)) {
+#pragma unroll
+    for (UINTN Step = 0; Step < RUN; Step += 2) {
+      __builtin_memcpy(Pixel + Step * sizeof(PIXEL), &Pair, sizeof(Pair));
+    }
+  }
+  for (; Count >= 2; Count -= 2, Pixel += sizeof(Pair)) {
+    __builtin_memcpy(Pixel, &Pair, sizeof(Pair));
+  }
+  if (Count != 0) {
+    __builtin_memcpy(Pixel, &Colour, sizeof(Colour));
+  }
+}
+
 void Fill(CORNER To, UINTN Width, UINTN Height, PIXEL Colour) {
   if (IsWholeRows(To, Width)) {
-    FillMem32(To.Row(0), Width * Height * sizeof(PIXEL), std::bit_cast<UINT32>(Colour));
+    FillPixels(To.Row(0), Width * Height, Colour);
     return;
   }
   for (UINTN Y = 0; Y < Height; ++Y) {
-    FillMem32(To.Row(Y), Width * sizeof(PIXEL), std::bit_cast<UINT32>(Colour));
+    FillPixels(To.Row(Y), Width, Colour);
   }
 }
 

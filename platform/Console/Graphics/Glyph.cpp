@@ -7,6 +7,8 @@
 #include <Library/ProtocolLib.h>
 #include <Protocol/HiiDatabase.h>
 
+#include <bit>
+
 namespace Console {
 namespace {
 
@@ -19,6 +21,7 @@ constexpr CHAR16 REPLACEMENT_CHARACTER = 0xFFFD;
 
 GLYPH GlyphOf(const UINT8* Left, const UINT8* Right = nullptr) {
   GLYPH Glyph{Right != nullptr ? GLYPH::MAX_WIDTH : EFI_GLYPH_WIDTH, {}};
+#pragma unroll
   for (UINTN Y = 0; Y < EFI_GLYPH_HEIGHT; ++Y) {
     Glyph.Rows[Y] = Left[Y] << 8 | (Right != nullptr ? Right[Y] : 0);
   }
@@ -81,6 +84,11 @@ std::optional<GLYPH> FindRegistered(CHAR16 Character) {
 }
 
 const EFI_NARROW_GLYPH* FindBuiltIn(CHAR16 Character) {
+  // Printable ASCII comes first and without gaps, so it is found at once.
+  if (const UINTN Guess = Character - BUILT_IN_GLYPHS[0].UnicodeWeight;
+      Guess < std::size(BUILT_IN_GLYPHS) && BUILT_IN_GLYPHS[Guess].UnicodeWeight == Character) {
+    return &BUILT_IN_GLYPHS[Guess];
+  }
   const auto* Found = std::ranges::partition_point(
       BUILT_IN_GLYPHS, [&](const EFI_NARROW_GLYPH& Entry) { return Entry.UnicodeWeight < Character; });
   return Found != std::end(BUILT_IN_GLYPHS) && Found->UnicodeWeight == Character ? Found : nullptr;
@@ -88,16 +96,32 @@ const EFI_NARROW_GLYPH* FindBuiltIn(CHAR16 Character) {
 
 }  // namespace
 
-// The emulator pays for every pass of a loop, so a row is painted eight pixels at a time in straight-line code.
+// The emulator pays for every pass of a loop and for every instruction it translates, so a row is painted in
+// straight-line code, two pixels at a time from the four pairs that two bits of ink can give, and the rows of a
+// narrow glyph four at a time.
 void GLYPH::Paint(PIXEL* To, UINTN RowPixels, UINTN Height, PIXEL Foreground, PIXEL Background) const {
   constexpr UINTN RUN = 8;
+  const UINT64 Ink = std::bit_cast<UINT32>(Foreground);
+  const UINT64 Paper = std::bit_cast<UINT32>(Background);
+  // Indexed by the ink of the left pixel, then of the right one; the left pixel is at the lower address.
+  const UINT64 Pairs[] = {Paper | Paper << 32, Paper | Ink << 32, Ink | Paper << 32, Ink | Ink << 32};
+  const auto PaintRun = [&](PIXEL* Run, UINTN Bits) {
+#pragma unroll
+    for (UINTN Step = 0; Step < RUN; Step += 2) {
+      __builtin_memcpy(Run + Step, &Pairs[Bits >> (14 - Step) & 3], sizeof(UINT64));
+    }
+  };
+  if (Width == RUN) {
+#pragma unroll 4
+    for (UINTN Y = 0; Y < Height; ++Y) {
+      PaintRun(To + Y * RowPixels, Rows[Y]);
+    }
+    return;
+  }
   for (UINTN Y = 0; Y < Height; ++Y, To += RowPixels) {
     UINTN X = 0;
     for (; Width - X >= RUN; X += RUN) {
-#pragma unroll
-      for (UINTN Bit = 0; Bit < RUN; ++Bit) {
-        To[X + Bit] = IsInk(X + Bit, Y) ? Foreground : Background;
-      }
+      PaintRun(To + X, static_cast<UINTN>(Rows[Y]) << X);
     }
     for (; X < Width; ++X) {
       To[X] = IsInk(X, Y) ? Foreground : Background;

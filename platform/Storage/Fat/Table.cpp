@@ -31,19 +31,37 @@ AllocationTable::AllocationTable(EFI_BLOCK_IO_PROTOCOL& Device, const GEOMETRY& 
 }
 
 // Calls GoOn(Cluster, Entry) for one cluster after the other, until it answers false or the table ends.
+//
+// Each width has a loop of its own, since a file's chain is followed one entry at a time: under an emulator, tests of
+// the width and of the bit offset at every entry made each turn five blocks. Entries of 16 and 32 bits lie whole in a
+// window.
 template <typename Visitor>
 EFI_STATUS AllocationTable::Scan(UINT32 Cluster, Visitor GoOn) {
   const UINT32 End = Geometry.EndCluster();
   const UINT32 Bits = Geometry.EntryBits;
+  const auto Whole = [&](auto Width, Bytes Cached) {
+    using VALUE = decltype(Width);
+    const UINT32 Stop = std::min<UINT64>(End, Cluster + Cached.size() / sizeof(VALUE));
+    for (const UINT8* Field = Cached.data(); Cluster < Stop; Field += sizeof(VALUE), ++Cluster) {
+      if (!GoOn(Cluster, Load<VALUE>(Field) & EntryMask)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto Packed = [&](Bytes Cached) {
+    for (UINTN Bit = BitOf(Cluster) % 8; Cluster < End && Bit < Cached.size() * 8; Bit += Bits, ++Cluster) {
+      if (!GoOn(Cluster, (Load<UINT16>(&Cached[Bit / 8]) >> (Bit % 8)) & EntryMask)) {
+        return false;
+      }
+    }
+    return true;
+  };
   while (Cluster < End) {
     Bytes Cached;
     RETURN_IF_ERROR(Cache.View(BitOf(Cluster) / 8, Cached));
-    for (UINTN Bit = BitOf(Cluster) % 8; Cluster < End && Bit < Cached.size() * 8; Bit += Bits, ++Cluster) {
-      const UINT8* Field = &Cached[Bit / 8];
-      const UINT32 Entry = Bits == 32 ? Load<UINT32>(Field) : Load<UINT16>(Field) >> (Bit % 8);
-      if (!GoOn(Cluster, Entry & EntryMask)) {
-        return EFI_SUCCESS;
-      }
+    if (!(Bits == 32 ? Whole(UINT32{}, Cached) : Bits == 16 ? Whole(UINT16{}, Cached) : Packed(Cached))) {
+      return EFI_SUCCESS;
     }
   }
   return EFI_SUCCESS;

@@ -36,9 +36,21 @@ UINT8 CheckSum8(const void* Buffer, UINTN Length) {
   return static_cast<UINT8>(0x100 - Sum8(Buffer, Length));
 }
 
+// Four bytes a turn, taken in as one little-endian word, come to the same as one byte after the other. Under an
+// emulator each turn of a loop costs about as much as the work in it, and a partition table's entries are 16 KiB.
 UINT32 Crc32(Bytes Data) {
   UINT32 Crc = MAX_UINT32;
-  for (const UINT8 Byte : Data) {
+  const UINTN Words = AlignDown(Data.size(), sizeof(UINT32));
+  for (UINTN Offset = 0; Offset < Words; Offset += sizeof(UINT32)) {
+    UINT32 Word;
+    __builtin_memcpy(&Word, &Data[Offset], sizeof(Word));
+    Crc ^= Word;
+#pragma clang loop unroll(full)
+    for (UINTN Step = 0; Step < 2 * sizeof(Word); ++Step) {
+      Crc = Crc >> 4 ^ CRC32_OF_NIBBLE[Crc & 0xF];
+    }
+  }
+  for (const UINT8 Byte : Data.subspan(Words)) {
     Crc ^= Byte;
     Crc = Crc >> 4 ^ CRC32_OF_NIBBLE[Crc & 0xF];
     Crc = Crc >> 4 ^ CRC32_OF_NIBBLE[Crc & 0xF];

@@ -69,6 +69,50 @@ TEST_F(BmpImages, EveryDepthIsConvertedWithItsTopRowFirst) {
   }
 }
 
+// Rows of colour indexes, the top one first, packed as a BMP stores them. At 24 bits index N stands for N, N + 1, N
+// + 2.
+ByteVector Packed(UINT32 Depth, const std::vector<ByteVector>& Rows) {
+  ByteVector Bytes;
+  for (auto Row = Rows.rbegin(); Row != Rows.rend(); ++Row) {
+    const UINTN Start = Bytes.size();
+    for (UINTN Column = 0; Column < Row->size(); ++Column) {
+      const UINT8 Index = (*Row)[Column];
+      if (Depth == 24) {
+        Bytes.insert(Bytes.end(), {Index, UINT8(Index + 1), UINT8(Index + 2)});
+        continue;
+      }
+      const UINTN Bit = Column * Depth % 8;
+      if (Bit == 0) {
+        Bytes.push_back(0);
+      }
+      Bytes.back() |= Index << (8 - Depth - Bit);
+    }
+    Bytes.resize(Start + (Bytes.size() - Start + 3) / 4 * 4, 9);
+  }
+  return Bytes;
+}
+
+TEST_F(BmpImages, WideRowsOfEveryDepthKeepEachPixel) {
+  for (const UINT32 Depth : {1, 4, 8, 24}) {
+    std::vector<ByteVector> Rows(3, ByteVector(19));
+    std::vector<PIXEL> Expected;
+    for (UINTN Row = 0; Row < Rows.size(); ++Row) {
+      for (UINTN Column = 0; Column < Rows[Row].size(); ++Column) {
+        Rows[Row][Column] = UINT8((Row * 7 + Column * 3 + Column / 5) % (Depth == 24 ? 250 : 1 << Depth));
+        Expected.push_back(Colour(Rows[Row][Column]));
+      }
+    }
+    PIXEL* Pixels = nullptr;
+    UINTN Size = 0;
+    UINTN Height = 0;
+    UINTN Width = 0;
+    ASSERT_SUCCESS(BmpToBltBuffer(Bmp(19, 3, Depth, Packed(Depth, Rows), Depth == 24 ? 0 : 1 << Depth), &Pixels, &Size,
+                                  &Height, &Width));
+    const PoolPtr<PIXEL[]> Owned{Pixels};
+    EXPECT_TRUE(std::ranges::equal(std::span{Pixels, Expected.size()}, Expected)) << "depth " << Depth;
+  }
+}
+
 TEST_F(BmpImages, MalformedOnesAreRefused) {
   const ByteVector Good = Bmp(4, 1, 8, {1, 2, 3, 255}, 256);
   const std::tuple<const char*, ByteVector, EFI_STATUS> Cases[] = {

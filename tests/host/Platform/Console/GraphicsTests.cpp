@@ -3,6 +3,7 @@
 #include <Protocol/HiiDatabase.h>
 #include <Protocol/HiiFont.h>
 
+#include "Console/Graphics/Glyph.h"
 #include "Hii/Hii.h"
 #include "Support/Chipset.h"
 #include "Support/ScriptedConsole.h"
@@ -118,6 +119,41 @@ TEST_F(Graphics, BlockTransfersMayOverlapButNotLeaveTheScreen) {
 
   EXPECT_EQ(Display.Blt(&Display, Column, EfiBltVideoFill, 0, 0, 799, 0, 2, 1, 0), EFI_INVALID_PARAMETER);
   EXPECT_EQ(Display.Blt(&Display, Column, EfiBltVideoToBltBuffer, 0, MAX_UINTN, 0, 0, 1, 2, 0), EFI_INVALID_PARAMETER);
+}
+
+TEST(Glyph, EachWidthPaintsItsInkAndLeavesTheRestOfTheRow) {
+  Console::GLYPH Glyph{0, {0xA5C3, 0x0001, 0x8000, 0xFFFF, 0x5AF0, 0x0F0F}};
+  for (Glyph.Width = 1; Glyph.Width <= Console::GLYPH::MAX_WIDTH; ++Glyph.Width) {
+    Console::GLYPH::PIXELS Pixels;
+    Pixels.fill(BLUE);
+    Glyph.Paint(Pixels.data(), Console::GLYPH::MAX_WIDTH, 6, WHITE, BLACK);
+    for (UINTN Index = 0; Index < Pixels.size(); ++Index) {
+      const UINTN X = Index % Console::GLYPH::MAX_WIDTH;
+      const UINTN Y = Index / Console::GLYPH::MAX_WIDTH;
+      const PIXEL Painted = Glyph.IsInk(X, Y) ? WHITE : BLACK;
+      ASSERT_EQ(Pixels[Index], X < Glyph.Width && Y < 6 ? Painted : BLUE) << Glyph.Width << ": " << X << ", " << Y;
+    }
+  }
+}
+
+TEST_F(Graphics, AFillCoversItsRectangleAndNothingElse) {
+  struct RECTANGLE {
+    UINTN X, Y, Width, Height;
+  };
+  const RECTANGLE Cases[] = {{3, 5, 1, 2}, {0, 7, 65, 1}, {669, 9, 131, 3}, {1, 20, 798, 2}, {0, 30, 800, 4}};
+  for (const RECTANGLE& Case : Cases) {
+    SCOPED_TRACE(Case.X);
+    PIXEL Colour = BLACK;
+    ASSERT_SUCCESS(Display.Blt(&Display, &Colour, EfiBltVideoFill, 0, 0, 0, 0, 800, 600, 0));
+    Colour = WHITE;
+    ASSERT_SUCCESS(Display.Blt(&Display, &Colour, EfiBltVideoFill, 0, 0, Case.X, Case.Y, Case.Width, Case.Height, 0));
+    for (UINTN Y = 0; Y < 600; ++Y) {
+      for (UINTN X = 0; X < 800; ++X) {
+        const bool Inside = X - Case.X < Case.Width && Y - Case.Y < Case.Height;
+        ASSERT_EQ(Display.At(X, Y), Inside ? WHITE : BLACK) << X << ", " << Y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace {
 
 using Ifr::Ascii;
 using Ifr::Code;
+using Ifr::Field;
 using Ifr::Number;
 using Ifr::Raw;
 using testing::ElementsAre;
@@ -127,6 +128,30 @@ TEST_F(HiiPackagesTest, ReadsEveryKindOfStringBlock) {
     Texts.push_back(TextOf(HiiStringGet(Handle, Id)));
   }
   EXPECT_THAT(Texts, ElementsAre(u"changed", u"b", u"", u"(null)", u"(null)", u"aé", u"(null)"));
+}
+
+// Texts of each length, whose characters have zero bytes on either side, some of them next to each other.
+TEST_F(HiiPackagesTest, EndsEachTextAtItsTerminatorWhateverItsLength) {
+  std::vector<std::u16string> Texts;
+  Code Blocks;
+  for (UINTN Length = 1; Length <= 10; ++Length) {
+    std::u16string& Text = Texts.emplace_back();
+    for (UINTN Index = 0; Index < Length; ++Index) {
+      Text += u"\x0012\x3400\x0100\x00FFz"[(Length + Index) % 5];
+    }
+    Blocks += Field(EFI_HII_SIBT_STRING_UCS2);
+    Blocks += Code{}.Extend([&](BlobWriter& Writer) { Writer.PutBytes(BytesAt(Text.c_str(), 2 * Length + 2)); });
+  }
+  EFI_HII_HANDLE Handle = Add(Strings({Blocks, Raw({0})}));
+  for (UINTN Length = 1; Length <= Texts.size(); ++Length) {
+    EXPECT_EQ(TextOf(HiiStringGet(Handle, Length)), Texts[Length - 1]) << Length;
+  }
+  // A package that ends within a text is refused, wherever it ends.
+  for (UINTN Cut = 1; Cut <= 20; ++Cut) {
+    const Code Unended = Code{Field(EFI_HII_SIBT_STRING_UCS2)}.Extend(
+        [&](BlobWriter& Writer) { Writer.PutBytes(BytesAt(u"abcdefghij", Cut)); });
+    EXPECT_EQ(Add(Strings(Unended)), nullptr) << Cut;
+  }
 }
 
 TEST_F(HiiPackagesTest, ReadsAStringInTheBestLanguage) {

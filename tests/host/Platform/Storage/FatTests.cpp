@@ -138,7 +138,10 @@ TEST_P(EachFat, RefillingAFileSendsTheDiskOnlyWhatChanged) {
   const RamDisk Disk{DiskImage::Fat({{"SAVED", Pattern(3000)}, {"kept.bin", Pattern(5000, 2)}}, GetParam())};
   Disk.Connect();
   EFI_HANDLE Volume = Disk.FileSystem();
-  for (const std::string& Contents : {Pattern(3000), Pattern(3000), Pattern(3000, 5), Pattern(9000, 6), Pattern(100)}) {
+  std::string LastByteOfABlock = Pattern(3000);
+  LastByteOfABlock[511] ^= 1;
+  for (const std::string& Contents :
+       {Pattern(3000), Pattern(3000), LastByteOfABlock, Pattern(3000, 5), Pattern(9000, 6), Pattern(100)}) {
     SCOPED_TRACE(Contents.size());
     const UINTN Before = Disk.Writes;
     const bool Same = Disk.Image.ReadFile("SAVED") == Contents;

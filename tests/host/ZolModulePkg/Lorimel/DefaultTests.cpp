@@ -112,7 +112,7 @@ TEST_F(DefaultTest, ListsAndStringsKeepTheirOwnBuffers) {
 
   EXPECT_EQ(std::u16string{Question(5).Text()}, u"preset");
   Loaded.reset();
-  EXPECT_EQ(::TextOf(BrowserStringGet(Preset, Driver.HiiHandle)), u"preset");
+  EXPECT_EQ(::TextOf(BrowserStringGetOrNull(Preset, Driver.HiiHandle)), u"preset");
 }
 
 TEST_F(DefaultTest, AQuestionWithoutAStoreStartsFromTheDriverOrItsDefaultUnlessDisabled) {

@@ -63,7 +63,7 @@ class ExpressionTest : public BrowserTest {
     } else if (Result.IsInteger()) {
       Text = PoolFormat(u"u%d %lx", 8 << Result.Type, Result.Number()).get();
     } else if (Result.IsString()) {
-      Text = u"'" + ::TextOf(BrowserStringGet(Result.Value.string, Driver.HiiHandle)) + u"'";
+      Text = u"'" + ::TextOf(BrowserStringGetOrNull(Result.Value.string, Driver.HiiHandle)) + u"'";
     } else if (Result.IsBuffer()) {
       Text = u"[" + std::u16string{Result.Buffer, Result.Buffer + Result.BufferLength} + u"]";
     }

@@ -213,6 +213,68 @@ TEST_F(MenuTest, PickListsGiveUpOrCarryOnWhereverPoolRunsOut) {
   }
 }
 
+// Pool runs out after each allocation in turn, and separately only at each one, while a form with texts, refreshed
+// questions, checks, defaults from strings and links by device path is shown again, left for another driver's form
+// set and back, edited and refused. The browser carries on or gives up, but never asserts, leaks or saves.
+TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
+  constexpr EFI_GUID EVENT_GROUP = "3A9D51F6-0E27-4B8C-A1D4-6C5F92E07B13"_guid;
+  InstallOther();
+  const EFI_STRING_ID Path = Driver.Text(Other.PathText());
+  const Code SameTexts{StringRef(Driver.Text(u"Same")), StringRef(Driver.Text(u"Same")), EFI_IFR_EQUAL_OP};
+  Driver.OnCallback = [this](const Call& Callback) {
+    CHAR16 Elements[] = u"OFFSET=1&WIDTH=1&VALUE=07";
+    UINTN Size = sizeof(Elements);
+    if (Callback.Action == EFI_BROWSER_ACTION_CHANGING) {
+      Browser->BrowserCallback(Browser, &Size, Elements, false, nullptr, nullptr);
+    }
+    return EFI_SUCCESS;
+  };
+  const Code Forms = OneForm(
+      {Goto(Named(u"Again", At(1)), 1), GotoQuestion(Named(u"By path", At(2)), {0, 1, OTHER_FORM_SET_GUID, Path}),
+       Text(Driver.Text(u"Label"), Driver.Text(u"Help"), Driver.Text(u"Second text")),
+       AnyNumber(Named(u"Watched", At(3, 1, 0)), U8, {RefreshOn(EVENT_GROUP), Refresh(1)}),
+       SuppressIf({Uint8(1), QuestionRef3(Path, ZERO_GUID), EFI_IFR_NOT_OP}, Subtitle(Driver.Text(u"Maybe"))),
+       CheckBox(Named(u"Refused", At(4, 1, 1, CALLBACK)), 0, NoSubmitIf(Driver.Text(u"Not so"), SameTexts)),
+       String(At(5, 1, 2), 0, 4, 0, ComputedDefault(StringRef(Driver.Text(u"Word"))))});
+  std::vector<UINT8> Stored(64, 0);
+  Stored[0] = 1;
+  Driver.Install(Forms);
+  bool Failed = false;
+  const auto StopFailing = [&] {
+    Failed = Failed || PoolAllocationsFailed();
+    RestorePoolAllocations();
+  };
+  const auto Visit = [&](UINTN Successes, UINTN Failures) {
+    Driver.Data = Stored;
+    Failed = false;
+    Console.Check([=] { FailPoolAllocations(Successes, Failures); }).Press({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC});
+    Console.Press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_F10, KEY_ENTER, KEY_ENTER, KEY_F9});
+    Console.Check(StopFailing).Press(KEY_ESC).Type(u"n");
+    const std::optional<EFI_STATUS> Status = Show(Driver.HiiHandle);
+    StopFailing();
+    Console.Forget();
+    // The package list keeps a text for each string question of each parse, so it is put back after each visit.
+    Driver.Update(Forms);
+    return Status;
+  };
+  // The first two showings make what the browser keeps for good.
+  for (int Warming = 0; Warming < 2; ++Warming) {
+    ASSERT_EQ(Visit(0, 0), EFI_SUCCESS);
+  }
+  const UINTN Blocks = LivePoolBlocks();
+  for (const UINTN Failures : {MAX_UINTN, UINTN{1}}) {
+    UINTN Successes = 0;
+    do {
+      const std::optional<EFI_STATUS> Status = Visit(Successes, Failures);
+      ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes << " " << Failures;
+      EXPECT_EQ(Driver.Data, Stored) << Successes;
+      // A form set kept without changes may go early.
+      ASSERT_LE(LivePoolBlocks(), Blocks) << Successes;
+      ++Successes;
+    } while (Failed);
+  }
+}
+
 // The menu
 
 TEST_F(MenuTest, AnOptionTallerThanThePageCanBePassedEitherWay) {

@@ -237,7 +237,7 @@ TEST_F(ParserTest, TextQuestionsAndTextOperatorsNeedAPackageListThatTakesStrings
     const Code Forms = FormsBlob(SetupFormSet(Body));
     EFI_HII_HANDLE Handle = HiiPackagesAdd(&FORM_SET_GUID, gImageHandle, {HII_PACKAGE_BLOB{Forms.data()}});
     EXPECT_EQ(Browser->SendForm(Browser, &Handle, 1, nullptr, 0, nullptr, nullptr), EFI_OUT_OF_RESOURCES);
-    EXPECT_EQ(::TextOf(BrowserStringGet(0, Handle)), u"!");
+    EXPECT_EQ(::TextOf(BrowserStringGetOrNull(0, Handle)), u"!");
     HiiPackagesRemove(Handle);
   }
 }

@@ -204,6 +204,20 @@ TEST_F(ProtocolTest, PendingEditsOutliveTheCallUntilTheirFormsAreRemoved) {
   EXPECT_EQ(NumberShown(Driver), 6);
 }
 
+// Pool runs out at each allocation in turn while another driver's form set is shown.
+TEST_F(ProtocolTest, PendingEditsOutliveAShowThatRunsOutOfPool) {
+  LeaveEdited(Driver, 5);
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    FailPoolAllocations(Successes);
+    Visit(Other, [](auto&) {});
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    ASSERT_TRUE(AnyRetainedChangesPending()) << Successes;
+  }
+  EXPECT_EQ(NumberShown(Driver), 5);
+}
+
 TEST_F(ProtocolTest, EditsAreTakenOverOnlyByTheSameFormSetAndStore) {
   Driver.Update({FormsOf(Driver), FormsOf(Driver, OTHER_FORM_SET_GUID)});
   LeaveEdited(Driver, 5);
@@ -325,6 +339,32 @@ TEST_F(ProtocolTest, HotKeysKeepTheirOrderAndFixTheScope) {
   EXPECT_EQ(Bind(SCAN_F9, KEY_ACTION_UNREGISTER), EFI_NOT_FOUND);
   EXPECT_EQ(Bind(SCAN_F10, KEY_ACTION_UNREGISTER), EFI_SUCCESS);
   EXPECT_EQ(Control->SetSettingScope(SCOPE_FORM), EFI_SUCCESS);
+}
+
+// Pool runs out at the help text and at the binding in turn: the key is left as it was.
+TEST_F(ProtocolTest, AHotKeyIsLeftAsItWasWherePoolRunsOut) {
+  for (const UINTN Successes : {0, 1}) {
+    FailPoolAllocations(Successes);
+    EXPECT_EQ(Bind(SCAN_F1, KEY_ACTION_EXIT), EFI_OUT_OF_RESOURCES);
+    FailPoolAllocations(0);
+    EXPECT_EQ(Bind(SCAN_F10, KEY_ACTION_EXIT, u"F10=Leave"), EFI_OUT_OF_RESOURCES);
+    RestorePoolAllocations();
+  }
+  EXPECT_EQ(Bind(SCAN_F1, KEY_ACTION_UNREGISTER), EFI_NOT_FOUND);
+  const KEY_BINDING& Save = *KeyBindingFind(ScanKey(SCAN_F10));
+  EXPECT_EQ(Save.KeyAction, KEY_ACTION_SUBMIT);
+  EXPECT_EQ(std::u16string(Save.KeyHelpText.get()), u"F10=Save");
+}
+
+TEST_F(ProtocolTest, TheEntryEndsWithOutOfResourcesWherePoolRunsOut) {
+  bool Failed = true;
+  for (UINTN Successes = 0; Failed; ++Successes) {
+    FailPoolAllocations(Successes);
+    const EFI_STATUS Status = DriverImageEntry(gLorimelImage, gImageHandle, gST);
+    Failed = PoolAllocationsFailed();
+    RestorePoolAllocations();
+    ASSERT_TRUE(Status == EFI_SUCCESS || (Failed && Status == EFI_OUT_OF_RESOURCES)) << Successes;
+  }
 }
 
 }  // namespace

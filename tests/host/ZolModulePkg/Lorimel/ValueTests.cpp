@@ -197,7 +197,7 @@ TEST_F(ValueTest, ADiscardedStringIsReportedWithItsSavedTextAndAPasswordNotAtAll
   FormWith(1)->PendingChanges = true;
   std::u16string Reported;
   Driver.OnCallback = [&](const auto& Call) {
-    Reported += ::TextOf(BrowserStringGet(Call.Value->string, Driver.HiiHandle));
+    Reported += ::TextOf(BrowserStringGetOrNull(Call.Value->string, Driver.HiiHandle));
     return EFI_SUCCESS;
   };
   ChangesDiscard(Loaded.get(), nullptr, SCOPE_FORMSET);
@@ -365,7 +365,7 @@ TEST_F(ValueTest, ExpressionsStandInForTheStore) {
   EXPECT_THAT(Question(2).Storage->EditData.Elements<UINT16>()[0], 0x0314);
 
   Loaded.reset();
-  EXPECT_EQ(::TextOf(BrowserStringGet(Driver.Text(u"Fixed"), Driver.HiiHandle)), u"Fixed");
+  EXPECT_EQ(::TextOf(BrowserStringGetOrNull(Driver.Text(u"Fixed"), Driver.HiiHandle)), u"Fixed");
 }
 
 }  // namespace

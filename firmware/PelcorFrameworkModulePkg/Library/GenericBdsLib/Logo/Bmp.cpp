@@ -69,25 +69,55 @@ EFI_STATUS ParseBmp(Bytes Image, BITMAP& Bitmap) {
 }
 
 // The pixel's blue, green and red. Within a byte the leftmost pixel has the highest bits.
-const UINT8* ColourAt(const BITMAP& Bitmap, Bytes Row, UINTN Column) {
-  const UINTN FirstBit = Column * Bitmap.Depth;
+template <UINTN Depth>
+const UINT8* ColourAt(const BITMAP& Bitmap, const UINT8* Row, UINTN Column) {
+  const UINTN FirstBit = Column * Depth;
   const UINT8& Byte = Row[FirstBit / 8];
-  if (Bitmap.Depth == TRUE_COLOUR_DEPTH) {
+  if constexpr (Depth == TRUE_COLOUR_DEPTH) {
     return &Byte;
+  } else {
+    const UINTN Index = static_cast<UINT8>(Byte << FirstBit % 8) >> (8 - Depth);
+    return &Bitmap.ColourMap[Index * sizeof(PIXEL)];
   }
-  const UINTN Index = static_cast<UINT8>(Byte << FirstBit % 8) >> (8 - Bitmap.Depth);
-  return &Bitmap.ColourMap[Index * sizeof(PIXEL)];
+}
+
+// The reserved byte is left as it is.
+void Put(PIXEL& Pixel, const UINT8* Colour) {
+  Pixel.Blue = Colour[0];
+  Pixel.Green = Colour[1];
+  Pixel.Red = Colour[2];
+}
+
+// The emulator pays for every pass of a loop, so a row goes eight pixels, which fill whole bytes, at a time.
+template <UINTN Depth>
+void ConvertRow(const BITMAP& Bitmap, const UINT8* Row, PIXEL* Pixel) {
+  constexpr UINTN RUN = 8;
+  UINTN Column = 0;
+  for (; Bitmap.Width - Column >= RUN; Column += RUN) {
+    const UINT8* Run = Row + Column * Depth / 8;
+#pragma unroll
+    for (UINTN Step = 0; Step < RUN; ++Step) {
+      Put(Pixel[Column + Step], ColourAt<Depth>(Bitmap, Run, Step));
+    }
+  }
+  for (; Column < Bitmap.Width; ++Column) {
+    Put(Pixel[Column], ColourAt<Depth>(Bitmap, Row, Column));
+  }
+}
+
+template <UINTN Depth>
+void ConvertRows(const BITMAP& Bitmap, PIXEL* Pixel) {
+  for (UINTN RowEnd = Bitmap.Rows.size(); RowEnd != 0; RowEnd -= Bitmap.RowSize, Pixel += Bitmap.Width) {
+    ConvertRow<Depth>(Bitmap, Bitmap.Rows.first(RowEnd).last(Bitmap.RowSize).data(), Pixel);
+  }
 }
 
 void ConvertRows(const BITMAP& Bitmap, PIXEL* Pixel) {
-  for (UINTN RowEnd = Bitmap.Rows.size(); RowEnd != 0; RowEnd -= Bitmap.RowSize) {
-    const Bytes Row = Bitmap.Rows.first(RowEnd).last(Bitmap.RowSize);
-    for (UINTN Column = 0; Column < Bitmap.Width; ++Column, ++Pixel) {
-      const UINT8* Colour = ColourAt(Bitmap, Row, Column);
-      Pixel->Blue = Colour[0];
-      Pixel->Green = Colour[1];
-      Pixel->Red = Colour[2];
-    }
+  switch (Bitmap.Depth) {
+    case 1: return ConvertRows<1>(Bitmap, Pixel);
+    case 4: return ConvertRows<4>(Bitmap, Pixel);
+    case 8: return ConvertRows<8>(Bitmap, Pixel);
+    default: return ConvertRows<TRUE_COLOUR_DEPTH>(Bitmap, Pixel);
   }
 }
 

@@ -47,7 +47,8 @@ EFI_STATUS WriteEditCopy(STORAGE_RECORD& Storage, const CHAR16* Elements) {
   if (!Storage.ConfigHeader) {
     return EFI_INVALID_PARAMETER;
   }
-  return ResponseToStorage(Storage, PoolStringJoin({Storage.ConfigHeader.get(), u"&", Elements}).get());
+  const PoolString Response = PoolStringJoinOrNull({Storage.ConfigHeader.get(), u"&", Elements});
+  return Response ? ResponseToStorage(Storage, Response.get()) : EFI_OUT_OF_RESOURCES;
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ EFI_STATUS RegisterBrowserHotKey(const EFI_INPUT_KEY* Key, UINT32 Action, EFI_DE
     return EFI_SUCCESS;
   }
 
+  // Without pool for either, the key stays as it was.
+  PoolString Help = PoolStringOfOrNull(HelpString);
+  if (!Help) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   if (Binding == nullptr) {
     Binding = gKeyBindingList.AppendNew();
     if (Binding == nullptr) {
@@ -68,7 +73,7 @@ EFI_STATUS RegisterBrowserHotKey(const EFI_INPUT_KEY* Key, UINT32 Action, EFI_DE
   }
   Binding->KeyAction = Action;
   Binding->KeyDefaultId = DefaultId;
-  PoolStringReplace(Binding->KeyHelpText, HelpString);
+  Binding->KeyHelpText = std::move(Help);
   return EFI_SUCCESS;
 }
 

@@ -33,9 +33,10 @@ const Protocol* LocateRequired() {
   return Interface;
 }
 
-void RegisterDefaultHotKey(UINT16 ScanCode, UINT32 Action, EFI_STRING_ID Help) {
+EFI_STATUS RegisterDefaultHotKey(UINT16 ScanCode, UINT32 Action, EFI_STRING_ID Help) {
   const EFI_INPUT_KEY Key{.ScanCode = ScanCode};
-  RegisterBrowserHotKey(&Key, Action, EFI_HII_DEFAULT_CLASS_STANDARD, BrowserTextGet(Help).get());
+  const PoolString Text = BrowserTextGetOrNull(Help);
+  return Text ? RegisterBrowserHotKey(&Key, Action, EFI_HII_DEFAULT_CLASS_STANDARD, Text.get()) : EFI_OUT_OF_RESOURCES;
 }
 
 // What was kept of forms that are gone goes too, unsubmitted edits included. The browsing loop looks after those shown.
@@ -56,18 +57,26 @@ EFI_STATUS BrowserDriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* /*System
   gBrowserHiiDatabase = LocateRequired<EFI_HII_DATABASE_PROTOCOL>();
   gBrowserHiiString = LocateRequired<EFI_HII_STRING_PROTOCOL>();
   gBrowserConfigRouting = LocateRequired<EFI_HII_CONFIG_ROUTING_PROTOCOL>();
-  RegisterBrowserTexts(ImageHandle);
-
-  ASSERT_EFI_ERROR(InstallOnNewHandle(&gBrowserDriver.FormBrowser));
-  RegisterDefaultHotKey(SCAN_F10, KEY_ACTION_SUBMIT, STR_HOT_KEY_SAVE);
-  RegisterDefaultHotKey(SCAN_F9, KEY_ACTION_DEFAULT, STR_HOT_KEY_DEFAULTS);
-  ASSERT_EFI_ERROR(InstallOnNewHandle(&gBrowserDriver.BrowserControl));
-
+  // A failed entry takes back what it published, so that nothing outside points into the image when it is unloaded.
+  RETURN_IF_ERROR(RegisterBrowserTexts(ImageHandle));
+  RETURN_IF_ERROR(RegisterDefaultHotKey(SCAN_F10, KEY_ACTION_SUBMIT, STR_HOT_KEY_SAVE));
+  RETURN_IF_ERROR(RegisterDefaultHotKey(SCAN_F9, KEY_ACTION_DEFAULT, STR_HOT_KEY_DEFAULTS));
   EFI_HANDLE Registration = nullptr;
-  const EFI_STATUS Status = gBrowserHiiDatabase->RegisterPackageNotify(
-      gBrowserHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr, FormPackageRemoveNotify, EFI_HII_DATABASE_NOTIFY_REMOVE_PACK,
-      &Registration);
-  ASSERT_EFI_ERROR(Status);
+  RETURN_IF_ERROR(gBrowserHiiDatabase->RegisterPackageNotify(gBrowserHiiDatabase, EFI_HII_PACKAGE_FORMS, nullptr,
+                                                             FormPackageRemoveNotify,
+                                                             EFI_HII_DATABASE_NOTIFY_REMOVE_PACK, &Registration));
+
+  EFI_HANDLE BrowserHandle = nullptr;
+  EFI_STATUS Status = InstallProtocols(BrowserHandle, &gBrowserDriver.FormBrowser);
+  if (!EFI_ERROR(Status)) {
+    Status = InstallOnNewHandle(&gBrowserDriver.BrowserControl);
+    if (EFI_ERROR(Status)) {
+      UninstallProtocols(BrowserHandle, &gBrowserDriver.FormBrowser);
+    }
+  }
+  if (EFI_ERROR(Status)) {
+    gBrowserHiiDatabase->UnregisterPackageNotify(gBrowserHiiDatabase, Registration);
+  }
   return Status;
 }
 

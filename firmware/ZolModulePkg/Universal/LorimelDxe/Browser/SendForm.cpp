@@ -7,6 +7,7 @@
 #include "LorimelDxe/Display/Colors.h"
 #include "LorimelDxe/FormSet/Load.h"
 #include "LorimelDxe/FormSet/Retained.h"
+#include "LorimelDxe/FormSet/Services.h"
 #include "LorimelDxe/Values/Storage.h"
 
 #include <Library/ServiceTables.h>
@@ -77,11 +78,17 @@ EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
   return Status;
 }
 
+// Asking for the package list's driver needs no pool, unlike listing all package lists.
+bool IsRegistered(EFI_HII_HANDLE HiiHandle) {
+  EFI_HANDLE DriverHandle = nullptr;
+  return !EFI_ERROR(gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, HiiHandle, &DriverHandle));
+}
+
 // The removal of a package list spares its form sets while one of them is shown. They must not outlast that, pending
 // changes or not, since their driver may be gone as well.
 void ReleaseOrphanedFormSets() {
   for (FORMSET_RECORD& Kept : gRetainedFormSetList) {
-    if (std::ranges::count(AllHiiHandles(), Kept.PackageListHandle) == 0) {
+    if (!IsRegistered(Kept.PackageListHandle)) {
       RetainedFormSetRelease(Kept);
     }
   }

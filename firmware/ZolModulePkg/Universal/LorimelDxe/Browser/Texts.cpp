@@ -92,16 +92,28 @@ static_assert(std::size(LEVEL_TEXTS) == SAVED_TEXTS{}.size());
 
 }  // namespace
 
-void RegisterBrowserTexts(EFI_HANDLE ImageHandle) {
+EFI_STATUS RegisterBrowserTexts(EFI_HANDLE ImageHandle) {
   gHiiHandle = HiiPackagesAdd(&BROWSER_STRING_PACKAGE_GUID, ImageHandle, {StringPackagesOf<BROWSER_STRINGS>});
-  ASSERT(gHiiHandle != nullptr);
-  gTextSaveFailed = BrowserTextGet(STR_SAVE_FAILED).release();
-  gTextDiscardFailed = BrowserTextGet(STR_DISCARD_FAILED).release();
-  gTextDefaultFailed = BrowserTextGet(STR_DEFAULT_FAILED).release();
+  if (gHiiHandle == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  PoolString SaveFailed = BrowserStringFind(STR_SAVE_FAILED, gHiiHandle);
+  PoolString DiscardFailed = BrowserStringFind(STR_DISCARD_FAILED, gHiiHandle);
+  PoolString DefaultFailed = BrowserStringFind(STR_DEFAULT_FAILED, gHiiHandle);
+  if (!SaveFailed || !DiscardFailed || !DefaultFailed) {
+    HiiPackagesRemove(std::exchange(gHiiHandle, nullptr));
+    return EFI_OUT_OF_RESOURCES;
+  }
+  gTextSaveFailed = SaveFailed.release();
+  gTextDiscardFailed = DiscardFailed.release();
+  gTextDefaultFailed = DefaultFailed.release();
+  return EFI_SUCCESS;
 }
 
 PoolString BrowserTextGet(EFI_STRING_ID Id) {
-  return BrowserStringGet(Id, gHiiHandle);
+  PoolString Text = BrowserTextGetOrNull(Id);
+  ASSERT(Text != nullptr);
+  return Text;
 }
 
 PoolString BrowserTextGetOrNull(EFI_STRING_ID Id) {

@@ -87,12 +87,14 @@ inline CHAR16* gTextSaveDiscardCancel = nullptr;
 inline CHAR16* gTextValueMismatch = nullptr;
 inline CHAR16* gTextFormSuppressed = nullptr;
 
-// Adds the package list and loads the texts that are loaded once.
-void RegisterBrowserTexts(EFI_HANDLE ImageHandle);
+// Adds the package list and loads the texts that are loaded once. Out-of-resources, and nothing kept, when the pool
+// runs out.
+[[nodiscard]] EFI_STATUS RegisterBrowserTexts(EFI_HANDLE ImageHandle);
 
-PoolString BrowserTextGet(EFI_STRING_ID Id);
 // Null when the pool has run out.
 PoolString BrowserTextGetOrNull(EFI_STRING_ID Id);
+// The same, for a caller that cannot go on without the text.
+PoolString BrowserTextGet(EFI_STRING_ID Id);
 
 // Out-of-resources, and nothing set, when the pool runs out.
 [[nodiscard]] EFI_STATUS LoadBrowserTexts();

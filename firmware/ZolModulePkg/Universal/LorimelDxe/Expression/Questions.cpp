@@ -2,7 +2,6 @@
 #include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/Expression/Operators.h"
 #include "LorimelDxe/FormSet/Load.h"
-#include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Parser/Parser.h"
 #include "LorimelDxe/Values/Question.h"
 
@@ -11,14 +10,17 @@
 namespace Lorimel {
 namespace {
 
-// The package list of the driver whose device path a string of the form set spells, or null.
-EFI_HII_HANDLE HiiHandleOfPathString(const FORMSET_RECORD& FormSet, EFI_STRING_ID PathString) {
-  const PoolBuffer Path = DevicePathFromHexText(BrowserStringGet(PathString, FormSet.PackageListHandle).get());
-  if (!Path) {
-    return nullptr;
+// The package list of the driver whose device path a string of the form set spells, which is null when there is none.
+// Fails only when the pool has run out.
+EFI_STATUS HiiHandleOfPathString(const FORMSET_RECORD& FormSet, EFI_STRING_ID PathString, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
+  PoolBuffer Path;
+  const EFI_STATUS Status = DevicePathOfString(FormSet.PackageListHandle, PathString, Path);
+  if (EFI_ERROR(Status)) {
+    return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
   }
   const PATH_MATCH Driver = LocateAlongPath<EFI_DEVICE_PATH_PROTOCOL>(Path.As<EFI_DEVICE_PATH_PROTOCOL>());
-  return Driver ? HiiHandleOfDriver(Driver.Handle) : nullptr;
+  return Driver ? HiiHandleOfDriver(Driver.Handle, HiiHandle) : EFI_SUCCESS;
 }
 
 // Loads another form set just to ask its driver for one value. Whatever goes wrong leaves the result undefined.
@@ -94,8 +96,9 @@ EFI_STATUS OpQuestionRef(FORMSET_RECORD& FormSet, const FORM_RECORD* Form, const
     return RESULT_UNDEFINED;
   }
   if (Op.DevicePathText != 0) {
-    return ReadForeignQuestionValue(FormSet, HiiHandleOfPathString(FormSet, Op.DevicePathText), Op.RefGuid, *Id,
-                                    Result);
+    EFI_HII_HANDLE Foreign = nullptr;
+    RETURN_IF_ERROR(HiiHandleOfPathString(FormSet, Op.DevicePathText, Foreign));
+    return ReadForeignQuestionValue(FormSet, Foreign, Op.RefGuid, *Id, Result);
   }
   if (Op.RefGuid != ZERO_GUID && Op.RefGuid != FormSet.FormSetGuid) {
     return ReadForeignQuestionValue(FormSet, FormSet.PackageListHandle, Op.RefGuid, *Id, Result);

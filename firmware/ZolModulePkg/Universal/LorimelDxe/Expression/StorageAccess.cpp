@@ -39,7 +39,7 @@ EFI_STATUS GetClockField(const EXPRESSION_OP_RECORD& Op, OwnedValue& Result) {
   EFI_TIME Now{};
   MutableBytes Field;
   RETURN_IF_ERROR(FindClockField(Op, Now, Field));
-  Result = TypedValue(Field.size() == sizeof(UINT16) ? EFI_IFR_TYPE_NUM_SIZE_16 : EFI_IFR_TYPE_NUM_SIZE_8);
+  Result.Adopt(TypedValue(Field.size() == sizeof(UINT16) ? EFI_IFR_TYPE_NUM_SIZE_16 : EFI_IFR_TYPE_NUM_SIZE_8));
   CopyMem(&Result.Value, Field.data(), Field.size());
   return EFI_SUCCESS;
 }

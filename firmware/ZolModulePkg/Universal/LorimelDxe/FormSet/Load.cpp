@@ -2,6 +2,7 @@
 #include "LorimelDxe/FormSet/Load.h"
 
 #include "LorimelDxe/FormSet/Services.h"
+#include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Parser/Parser.h"
 
 #include <Guid/SetupFormSets.h>
@@ -107,38 +108,63 @@ EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetP
   return EFI_SUCCESS;
 }
 
-PoolVector<EFI_HII_HANDLE> AllHiiHandles() {
-  const PoolPtr<EFI_HII_HANDLE[]> Handles = HiiHandlesGet(nullptr);
-  PoolVector<EFI_HII_HANDLE> All;
-  for (UINTN Index = 0; Handles && Handles[Index] != nullptr; ++Index) {
-    const bool Added = All.Append(Handles[Index]);
-    ASSERT(Added);
+EFI_STATUS AllHiiHandles(PoolVector<EFI_HII_HANDLE>& HiiHandles) {
+  const auto List = [](UINTN* Size, void* Buffer) {
+    return gBrowserHiiDatabase->ListPackageLists(gBrowserHiiDatabase, EFI_HII_PACKAGE_TYPE_ALL, nullptr, Size,
+                                                 static_cast<EFI_HII_HANDLE*>(Buffer));
+  };
+  PoolBuffer Listed;
+  EFI_HII_HANDLE Scratch = nullptr;
+  const EFI_STATUS Status = Listed.Fill(List, &Scratch);
+  if (Status == EFI_NOT_FOUND) {
+    return EFI_SUCCESS;
   }
-  return All;
+  RETURN_IF_ERROR(Status);
+  return HiiHandles.AppendAll(Listed.Elements<EFI_HII_HANDLE>()) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle) {
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  RETURN_IF_ERROR(AllHiiHandles(HiiHandles));
+  for (EFI_HII_HANDLE Each : HiiHandles) {
     EFI_HANDLE Owner = nullptr;
-    const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, HiiHandle, &Owner);
+    const EFI_STATUS Status = gBrowserHiiDatabase->GetPackageListHandle(gBrowserHiiDatabase, Each, &Owner);
     if (!EFI_ERROR(Status) && Owner == DriverHandle) {
-      return HiiHandle;
-    }
-  }
-  return nullptr;
-}
-
-PoolBuffer DevicePathFromHexText(const CHAR16* Text) {
-  PoolBuffer Path{StrLen(Text) / 2};
-  for (UINT8& Byte : Path.View()) {
-    if (!CharIsHexDigit(Text[0]) || !CharIsHexDigit(Text[1])) {
+      HiiHandle = Each;
       break;
     }
-    Byte = static_cast<UINT8>(InternalHexCharToUintn(Text[0]) << 4 | InternalHexCharToUintn(Text[1]));
-    Text += 2;
   }
-  const auto* FirstNode = Path.As<EFI_DEVICE_PATH_PROTOCOL>();
-  return FirstNode != nullptr && DevicePathIsValid(FirstNode, Path.Size()) ? std::move(Path) : PoolBuffer{};
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DevicePathOfString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID PathString, PoolBuffer& Path) {
+  const PoolString Text = BrowserStringGetOrNull(PathString, HiiHandle);
+  if (!Text) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  const UINTN Size = StrLen(Text.get()) / 2;
+  if (Size == 0) {
+    return EFI_NOT_FOUND;
+  }
+  PoolBuffer Bytes{Size};
+  if (!Bytes) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  const CHAR16* Digits = Text.get();
+  for (UINT8& Byte : Bytes.View()) {
+    if (!CharIsHexDigit(Digits[0]) || !CharIsHexDigit(Digits[1])) {
+      break;
+    }
+    Byte = static_cast<UINT8>(InternalHexCharToUintn(Digits[0]) << 4 | InternalHexCharToUintn(Digits[1]));
+    Digits += 2;
+  }
+  const auto* FirstNode = Bytes.As<EFI_DEVICE_PATH_PROTOCOL>();
+  if (FirstNode == nullptr || !DevicePathIsValid(FirstNode, Bytes.Size())) {
+    return EFI_NOT_FOUND;
+  }
+  Path = std::move(Bytes);
+  return EFI_SUCCESS;
 }
 
 }  // namespace Lorimel

@@ -21,12 +21,14 @@ EFI_STATUS FormSetIfrFind(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, PoolB
 // Finds and parses a form set; its values are not loaded yet. UpdateGlobals sets the three globals above.
 EFI_STATUS FormSetLoad(EFI_HII_HANDLE HiiHandle, EFI_GUID& FormSetGuid, FormSetPtr& FormSet, bool UpdateGlobals);
 
-PoolVector<EFI_HII_HANDLE> AllHiiHandles();
+// Appends the handles of every package list in the HII database.
+EFI_STATUS AllHiiHandles(PoolVector<EFI_HII_HANDLE>& HiiHandles);
 
-// The first package list that the driver registered, or null.
-EFI_HII_HANDLE HiiHandleOfDriver(EFI_HANDLE DriverHandle);
+// The first package list that the driver registered, or null. Fails only when the pool has run out.
+EFI_STATUS HiiHandleOfDriver(EFI_HANDLE DriverHandle, EFI_HII_HANDLE& HiiHandle);
 
-// The device path that a form spells in hexadecimal digits; without a block unless they make a whole path.
-PoolBuffer DevicePathFromHexText(const CHAR16* Text);
+// The device path that a string of the package list spells in hexadecimal digits. Not-found unless they make a whole
+// path, and out-of-resources when the pool has run out.
+EFI_STATUS DevicePathOfString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID PathString, PoolBuffer& Path);
 
 }  // namespace Lorimel

@@ -1,7 +1,6 @@
 // Strings of package lists and strings in pool.
 #include "LorimelDxe/FormSet/Strings.h"
 
-#include <Library/DebugLib.h>
 #include <Library/HiiLib.h>
 
 namespace Lorimel {
@@ -24,44 +23,12 @@ PoolString BrowserStringFind(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
   return StringId != 0 ? HiiStringGet(HiiHandle, StringId, nullptr) : nullptr;
 }
 
-PoolString BrowserStringGet(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
-  PoolString Text = BrowserStringGetOrNull(StringId, HiiHandle);
-  ASSERT(Text != nullptr || HiiHandle == nullptr);
-  return Text;
-}
-
 PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
   if (HiiHandle == nullptr) {
     return nullptr;
   }
   PoolString Text = BrowserStringFind(StringId, HiiHandle);
   return Text ? std::move(Text) : PoolStringOfOrNull(gMissingText);
-}
-
-void PoolStringReplace(PoolString& Destination, const CHAR16* Source) {
-  Destination = PoolStringOf(Source);
-}
-
-void PoolStringAppend(PoolString& Destination, const CHAR16* Source) {
-  Destination = PoolStringJoin({Destination ? Destination.get() : u"", Source});
-}
-
-PoolString PoolStringJoin(std::initializer_list<const CHAR16*> Parts) {
-  PoolString Joined = PoolStringJoinOrNull(Parts);
-  ASSERT(Joined != nullptr, "String != nullptr");
-  return Joined;
-}
-
-PoolString PoolStringOf(std::u16string_view Characters) {
-  PoolString String = PoolStringOfOrNull(Characters);
-  ASSERT(String != nullptr);
-  return String;
-}
-
-PoolString PoolStringNew(UINTN Length) {
-  PoolString String = PoolStringNewOrNull(Length);
-  ASSERT(String != nullptr);
-  return String;
 }
 
 PoolString PoolStringNewOrNull(UINTN Length) {

@@ -1,6 +1,5 @@
-// The browser's access to the strings of a package list, and its helpers for pool strings. Running out of pool is
-// fatal here, but for the helpers that say they give null, which serve what a forms package makes the browser
-// allocate.
+// The browser's access to the strings of a package list, and its helpers for pool strings. Those that make a string
+// give null when the pool has run out, and their callers decide what that means.
 #pragma once
 
 #include <Library/MemoryAllocationLib.h>
@@ -25,27 +24,13 @@ void BrowserStringDelete(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
 // The text in the best language; null when the id has none.
 PoolString BrowserStringFind(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
 
-// The same, with gMissingText for an id without text. Null only for a null handle.
-PoolString BrowserStringGet(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
-// The same, but also null when the pool has run out.
+// The same, with gMissingText for an id without text. Null for a null handle, and when the pool has run out.
 PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
 
-void PoolStringReplace(PoolString& Destination, const CHAR16* Source);
-
-// Destination may be null.
-void PoolStringAppend(PoolString& Destination, const CHAR16* Source);
-
-// The parts one after another.
-PoolString PoolStringJoin(std::initializer_list<const CHAR16*> Parts);
-
-PoolString PoolStringOf(std::u16string_view Characters);
-
 // Room for Length characters and a terminator, all zero.
-PoolString PoolStringNew(UINTN Length);
-
-// These give null when the pool has run out.
 PoolString PoolStringNewOrNull(UINTN Length);
 PoolString PoolStringOfOrNull(std::u16string_view Characters);
+// The parts one after another.
 PoolString PoolStringJoinOrNull(std::initializer_list<const CHAR16*> Parts);
 
 }  // namespace Lorimel

@@ -3,8 +3,6 @@
 
 #include "LorimelDxe/FormSet/Strings.h"
 
-#include <Library/DebugLib.h>
-
 namespace Lorimel {
 namespace {
 
@@ -19,7 +17,12 @@ EFI_STATUS CompareStrings(EFI_STRING_ID Id1, EFI_STRING_ID Id2, INTN& Result, EF
   if (HiiHandle == nullptr) {
     return EFI_NOT_FOUND;
   }
-  Result = StrCompare(BrowserStringGet(Id1, HiiHandle).get(), BrowserStringGet(Id2, HiiHandle).get());
+  const PoolString Text1 = BrowserStringGetOrNull(Id1, HiiHandle);
+  const PoolString Text2 = BrowserStringGetOrNull(Id2, HiiHandle);
+  if (!Text1 || !Text2) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Result = StrCompare(Text1.get(), Text2.get());
   return EFI_SUCCESS;
 }
 
@@ -42,12 +45,6 @@ BROWSER_VALUE TypedValue(UINT8 Type, UINT64 Number) {
 
 BROWSER_VALUE BytesValue(MutableBytes Data) {
   return {.Type = EFI_IFR_TYPE_BUFFER, .Buffer = Data.data(), .BufferLength = static_cast<UINT16>(Data.size())};
-}
-
-OwnedValue& OwnedValue::operator=(const BROWSER_VALUE& Other) {
-  const EFI_STATUS Status = Assign(Other);
-  ASSERT(!EFI_ERROR(Status), "Copy.Buffer != nullptr");
-  return *this;
 }
 
 EFI_STATUS OwnedValue::Assign(const BROWSER_VALUE& Other) {

@@ -49,10 +49,10 @@ class OwnedValue : public BROWSER_VALUE {
   OwnedValue(const OwnedValue&) = delete;
   ~OwnedValue() { Adopt({}); }
 
-  OwnedValue& operator=(const BROWSER_VALUE& Other);
-  // The same, but when the pool runs out the value becomes undefined and the status says so.
+  OwnedValue& operator=(const OwnedValue& Other) = delete;
+
+  // Copies the value. When the pool runs out the value becomes undefined and the status says so.
   [[nodiscard]] EFI_STATUS Assign(const BROWSER_VALUE& Other);
-  OwnedValue& operator=(const OwnedValue& Other) { return *this = static_cast<const BROWSER_VALUE&>(Other); }
 
   // These two take over and hand on a value together with the duty to free its bytes.
   void Adopt(const BROWSER_VALUE& Other);

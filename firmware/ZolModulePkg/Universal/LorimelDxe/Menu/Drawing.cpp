@@ -113,8 +113,10 @@ void MoveHighlight(MENU_ENGINE& Menu, MENU_OPTION_RECORD& Option) {
   }
   const bool IsSelectable = MenuOptionIsSelectable(Option);
   if (IsSelectable) {
-    Menu.Selection.MenuHistoryEntry->LastQuestionId = Option.Statement->QuestionId;
-    Menu.Selection.MenuHistoryEntry->LastDateTimePart = Option.DateTimePart;
+    if (MENU_HISTORY_ENTRY* History = Menu.Selection.MenuHistoryEntry) {
+      History->LastQuestionId = Option.Statement->QuestionId;
+      History->LastDateTimePart = Option.DateTimePart;
+    }
     PaintHighlightArea(Menu, Option, HighlightAttribute());
   }
   RefreshListsHighlight(IsSelectable ? &Option : nullptr);

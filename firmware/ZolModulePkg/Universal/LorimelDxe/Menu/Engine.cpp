@@ -28,11 +28,11 @@ MENU_ENGINE LayOutMenu(BROWSER_SELECTION& Selection) {
   return {.Selection = Selection, .MenuTop = Top, .MenuBottom = Bottom, .Indent = Indent};
 }
 
+// Without pool for a new entry the form has no history: its highlight is not remembered, and Esc leaves the form set.
 void RecallHistory(BROWSER_SELECTION& Selection) {
   MENU_HISTORY_ENTRY* CurrentMenu = MenuHistoryEnter(Selection, nullptr);
-  ASSERT(CurrentMenu != nullptr);
   Selection.MenuHistoryEntry = CurrentMenu;
-  if (Selection.TargetQuestionId == 0) {
+  if (CurrentMenu != nullptr && Selection.TargetQuestionId == 0) {
     Selection.TargetQuestionId = CurrentMenu->LastQuestionId;
     Selection.DateTimePart = CurrentMenu->LastDateTimePart;
   }

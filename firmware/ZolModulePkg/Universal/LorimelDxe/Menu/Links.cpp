@@ -3,7 +3,6 @@
 #include "LorimelDxe/Display/PopUp.h"
 #include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Load.h"
-#include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Menu/Navigation.h"
 
 #include <Library/DevicePathLib.h>
@@ -25,12 +24,18 @@ bool HoldsFormSet(const EFI_HII_PACKAGE_LIST_HEADER& List, const EFI_GUID& FormS
   return false;
 }
 
-EFI_HII_HANDLE HiiHandleOfTarget(const FORMSET_RECORD& From, const EFI_HII_REF& Target) {
+// Null when no package list holds the target. Fails only when the pool has run out.
+EFI_STATUS HiiHandleOfTarget(const FORMSET_RECORD& From, const EFI_HII_REF& Target, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
   if (Target.DevicePath == 0) {
-    return HiiHandleFromFormSetGuid(Target.FormSetGuid);
+    return HiiHandleFromFormSetGuid(Target.FormSetGuid, HiiHandle);
   }
-  const PoolBuffer Path = DevicePathFromHexText(BrowserStringGet(Target.DevicePath, From.PackageListHandle).get());
-  return Path ? HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>()) : nullptr;
+  PoolBuffer Path;
+  const EFI_STATUS Status = DevicePathOfString(From.PackageListHandle, Target.DevicePath, Path);
+  if (!EFI_ERROR(Status)) {
+    return HiiHandleFromDevicePath(*Path.As<EFI_DEVICE_PATH_PROTOCOL>(), HiiHandle);
+  }
+  return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
 }
 
 void GoToForm(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target, SELECTION_ACTION Action) {
@@ -42,8 +47,12 @@ void GoToForm(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target, SELECTION
   }
 }
 
+// Where the target cannot be looked for, the user stays on the link and may try again.
 void GoToFormSet(BROWSER_SELECTION& Selection, const EFI_HII_REF& Target) {
-  EFI_HII_HANDLE HiiHandle = HiiHandleOfTarget(*Selection.ShownFormSet, Target);
+  EFI_HII_HANDLE HiiHandle = nullptr;
+  if (EFI_ERROR(HiiHandleOfTarget(*Selection.ShownFormSet, Target, HiiHandle))) {
+    return;
+  }
   if (HiiHandle == nullptr) {
     Selection.NextAction = SELECTION_ACTION_EXIT;
     Selection.ChosenStatement = nullptr;
@@ -90,22 +99,27 @@ bool FollowLink(const STATEMENT_RECORD& Link, BROWSER_SELECTION& Selection) {
   return Target.QuestionId != 0;
 }
 
-EFI_HII_HANDLE HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath) {
+EFI_STATUS HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
   const PATH_MATCH Driver = LocateAlongPath<EFI_DEVICE_PATH_PROTOCOL>(&DevicePath);
-  return Driver && DevicePathIsEnd(Driver.Rest) ? HiiHandleOfDriver(Driver.Handle) : nullptr;
+  return Driver && DevicePathIsEnd(Driver.Rest) ? HiiHandleOfDriver(Driver.Handle, HiiHandle) : EFI_SUCCESS;
 }
 
-EFI_HII_HANDLE HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid) {
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
+EFI_STATUS HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid, EFI_HII_HANDLE& HiiHandle) {
+  HiiHandle = nullptr;
+  PoolVector<EFI_HII_HANDLE> HiiHandles;
+  RETURN_IF_ERROR(AllHiiHandles(HiiHandles));
+  for (EFI_HII_HANDLE Each : HiiHandles) {
     HiiPackageListPtr List;
-    if (EFI_ERROR(HiiPackageListExport(HiiHandle, List))) {
-      break;
+    if (const EFI_STATUS Status = HiiPackageListExport(Each, List); EFI_ERROR(Status)) {
+      return Status == EFI_OUT_OF_RESOURCES ? Status : EFI_SUCCESS;
     }
     if (HoldsFormSet(*List, FormSetGuid)) {
-      return HiiHandle;
+      HiiHandle = Each;
+      break;
     }
   }
-  return nullptr;
+  return EFI_SUCCESS;
 }
 
 }  // namespace Lorimel

@@ -42,8 +42,9 @@ bool FollowLink(const STATEMENT_RECORD& Link, BROWSER_SELECTION& Selection);
 // user decides on changes that would go out of reach, and stays after cancelling that or when saving fails.
 bool LeaveCurrentForm(BROWSER_SELECTION& Selection);
 
-// The package list of the driver that has exactly this path, and the first that holds this form set; else null.
-EFI_HII_HANDLE HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath);
-EFI_HII_HANDLE HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid);
+// The package list of the driver that has exactly this path, and the first that holds this form set; else null. They
+// fail only when the pool has run out.
+EFI_STATUS HiiHandleFromDevicePath(const EFI_DEVICE_PATH_PROTOCOL& DevicePath, EFI_HII_HANDLE& HiiHandle);
+EFI_STATUS HiiHandleFromFormSetGuid(const EFI_GUID& FormSetGuid, EFI_HII_HANDLE& HiiHandle);
 
 }  // namespace Lorimel

@@ -115,7 +115,7 @@ EFI_STATUS MenuOptionValueText(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD&
 }
 
 PoolString MenuOptionSecondText(const MENU_OPTION_RECORD& Option) {
-  return Option.Statement->TextTwo != 0 ? BrowserStringGet(Option.Statement->TextTwo, Option.HiiHandle) : nullptr;
+  return Option.Statement->TextTwo != 0 ? BrowserStringGetOrNull(Option.Statement->TextTwo, Option.HiiHandle) : nullptr;
 }
 
 void MenuOptionGrow(MENU_OPTION_RECORD& Option, UINTN Rows) {

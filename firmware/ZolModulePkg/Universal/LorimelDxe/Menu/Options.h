@@ -63,7 +63,7 @@ UINTN PromptWidthOf(const STATEMENT_RECORD& Statement, EFI_HII_HANDLE HiiHandle)
 EFI_STATUS MenuOptionValueText(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option, PoolString& Text,
                                bool CountIndent = false);
 
-// What a text statement shows in the value column; null for every other.
+// What a text statement shows in the value column; null for every other, and where the pool has run out.
 PoolString MenuOptionSecondText(const MENU_OPTION_RECORD& Option);
 
 // Makes LineCount cover that many rows.

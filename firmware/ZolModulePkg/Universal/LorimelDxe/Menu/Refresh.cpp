@@ -78,18 +78,18 @@ EFI_STATUS WaitAtMost(EFI_EVENT Event, UINT64 Timeout) {
 
 }  // namespace
 
+// Without pool for an entry or its event, the question is only not kept up to date. An entry without an event is never
+// signalled.
 void RefreshListsAdd(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Option) {
   const STATEMENT_RECORD& Statement = *Option.Statement;
   if (Statement.RefreshEventGroup != ZERO_GUID) {
-    REFRESH_RECORD* MenuUpdateEntry = AppendEntry(gEventRefreshList, Selection, Option);
-    ASSERT(MenuUpdateEntry != nullptr);
-    const EFI_STATUS Status = gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnQuestionRefreshEvent, MenuUpdateEntry,
-                                                 &Statement.RefreshEventGroup, OutPtr{MenuUpdateEntry->Event});
-    ASSERT_EFI_ERROR(Status);
+    if (REFRESH_RECORD* MenuUpdateEntry = AppendEntry(gEventRefreshList, Selection, Option)) {
+      gBS->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnQuestionRefreshEvent, MenuUpdateEntry,
+                         &Statement.RefreshEventGroup, OutPtr{MenuUpdateEntry->Event});
+    }
   }
   if (Statement.RefreshInterval != 0) {
-    const REFRESH_RECORD* MenuRefreshEntry = AppendEntry(gTimedRefreshList, Selection, Option);
-    ASSERT(MenuRefreshEntry != nullptr);
+    AppendEntry(gTimedRefreshList, Selection, Option);
   }
 }
 

@@ -146,9 +146,11 @@ void RetainFirstFormSetOf(EFI_HII_HANDLE HiiHandle) {
 
 void ApplyToSystem(const DEFAULTS_REQUEST& Request) {
   const RetainedFormSetsPin Pin;
-  for (EFI_HII_HANDLE HiiHandle : AllHiiHandles()) {
-    if (RetainedFormSetFind(HiiHandle) == nullptr) {
-      RetainFirstFormSetOf(HiiHandle);
+  if (PoolVector<EFI_HII_HANDLE> HiiHandles; !EFI_ERROR(AllHiiHandles(HiiHandles))) {
+    for (EFI_HII_HANDLE HiiHandle : HiiHandles) {
+      if (RetainedFormSetFind(HiiHandle) == nullptr) {
+        RetainFirstFormSetOf(HiiHandle);
+      }
     }
   }
   for (FORMSET_RECORD& FormSet : gRetainedFormSetList) {

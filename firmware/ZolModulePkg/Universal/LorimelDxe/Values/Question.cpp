@@ -226,9 +226,8 @@ EFI_STATUS AssignBytes(STATEMENT_RECORD& Question, Bytes Data) {
   return EFI_SUCCESS;
 }
 
-void AssignText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_STRING_ID Source) {
-  const PoolString Text = BrowserStringGet(Source, FormSet.PackageListHandle);
-  CopyMem(Question.Text(), Text.get(), std::min<UINTN>(StrSize(Text.get()), Question.StoreWidth));
+void AssignText(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, const CHAR16* Text) {
+  CopyMem(Question.Text(), Text, std::min<UINTN>(StrSize(Text), Question.StoreWidth));
   QuestionTextPublish(FormSet, Question);
 }
 
@@ -316,7 +315,12 @@ EFI_STATUS QuestionValueAssign(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& 
     return AssignBytes(Question, Value.BufferBytes());
   }
   if (Question.HoldsText() && Value.IsString()) {
-    AssignText(FormSet, Question, Value.Value.string);
+    // Without pool for the text the question keeps the one it has.
+    const PoolString Text = BrowserStringGetOrNull(Value.Value.string, FormSet.PackageListHandle);
+    if (!Text) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    AssignText(FormSet, Question, Text.get());
   } else if (!Question.HoldsText() && !Question.HoldsList()) {
     Question.HiiValue = Value;
   }
@@ -346,8 +350,9 @@ EFI_STATUS QuestionCallback(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Que
   // writes, and takes the text of the other.
   if (Question.HoldsText() && Value.Value.string != Question.MirrorStringId) {
     const EFI_STRING_ID Answer = std::exchange(Value.Value.string, Question.MirrorStringId);
-    if (!EFI_ERROR(Status) && BrowserStringFind(Answer, FormSet.PackageListHandle)) {
-      AssignText(FormSet, Question, Answer);
+    const PoolString Text = !EFI_ERROR(Status) ? BrowserStringFind(Answer, FormSet.PackageListHandle) : nullptr;
+    if (Text) {
+      AssignText(FormSet, Question, Text.get());
     }
   }
   return Status;

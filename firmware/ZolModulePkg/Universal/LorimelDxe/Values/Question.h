@@ -19,7 +19,8 @@ EFI_STATUS QuestionValueWrite(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEM
 EFI_STATUS AltConfigDefaultGet(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, EFI_DEFAULT_ID DefaultId);
 
 // Makes a result or a default the question's value. A text or a list keeps its own string id and buffer, takes only
-// the characters or bytes, and ignores a value of any other kind. Only a list can take a buffer.
+// the characters or bytes, and ignores a value of any other kind. Only a list can take a buffer. Out-of-resources, and
+// the value as it was, when the pool has no room for a string's text.
 EFI_STATUS QuestionValueAssign(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, const BROWSER_VALUE& Value);
 
 // Copies the text of a string or password into the HII string by which expressions and the driver know it.

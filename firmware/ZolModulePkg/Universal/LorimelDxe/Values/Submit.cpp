@@ -106,8 +106,11 @@ EFI_STATUS QuestionChecksRun(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEME
     if (!Check.Result.IsTrue()) {
       continue;
     }
+    // A notice that the pool has no room for is left out; the check holds all the same.
     if (Check.ErrorText != 0) {
-      PopUpNotice(BrowserStringGet(Check.ErrorText, FormSet.PackageListHandle).get());
+      if (const PoolString Error = BrowserStringGetOrNull(Check.ErrorText, FormSet.PackageListHandle)) {
+        PopUpNotice(Error.get());
+      }
     }
     return EFI_NOT_READY;
   }
