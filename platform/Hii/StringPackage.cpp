@@ -28,8 +28,9 @@ EFI_STATUS SkipExtendedBlock(ByteReader& Reader) {
   return EFI_SUCCESS;
 }
 
-// The size of the UCS-2 text at the start of Data with its terminator, or more than Data holds when it has none. Four characters are
-// looked at in each step, since the emulator pays for every pass of a loop and a package holds thousands of them.
+// The size of the UCS-2 text at the start of Data with its terminator, or more than Data holds when it has none. Four
+// characters are looked at in each step, since the emulator pays for every pass of a loop and a package holds thousands
+// of them.
 UINTN Ucs2Size(Bytes Data) {
   constexpr UINT64 LOW_BITS = 0x0001'0001'0001'0001;
   constexpr UINT64 HIGH_BITS = 0x8000'8000'8000'8000;
