@@ -40,7 +40,7 @@ if(QUARVEL_BUILD STREQUAL "firmware")
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${firmware_flags}>")
   set(CMAKE_CXX_LINK_EXECUTABLE "lld-link <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> /out:<TARGET>")
   add_link_options(/lldmingw /machine:x64 /nodefaultlib /driver /opt:ref /opt:icf /timestamp:0 /debug
-                   /pdbaltpath:%_PDB% /pdbsourcepath:/quarvel /merge:.buildid=.rdata)
+                   /pdbaltpath:%_PDB% /pdbsourcepath:/quarvel /merge:.buildid=.rdata /map)
 else()
   add_compile_definitions(FIXED=)
   add_link_options(-fuse-ld=lld -Wl,--gc-sections)

@@ -2,7 +2,7 @@
 #include "Core/Connect.h"
 
 #include <Library/DevicePathLib.h>
-#include <Library/ProtocolLib.h>
+#include <Library/EventLib.h>
 #include <Protocol/DriverBinding.h>
 
 #include "Core/Openings.h"
@@ -15,6 +15,7 @@ using BINDING = EFI_DRIVER_BINDING_PROTOCOL;
 struct CANDIDATE {
   EFI_HANDLE Driver;
   UINT64 Rank;
+  BINDING* Binding;
 };
 
 // The drivers that the caller names come first, in its order, and then the others by version.
@@ -27,9 +28,19 @@ UINT64 RankOf(EFI_HANDLE Driver, const BINDING& Binding, const EFI_HANDLE* Prefe
   return Binding.Version;
 }
 
+BINDING* BindingOf(EFI_HANDLE Driver) {
+  return static_cast<BINDING*>(InterfaceOn(Driver, BINDING::Guid));
+}
+
 EFI_STATUS RankDrivers(const EFI_HANDLE* Preferred, PoolVector<CANDIDATE>& Candidates) {
-  for (auto [Driver, Binding] : HandlesWith<BINDING>()) {
-    if (!Candidates.Append({Driver, RankOf(Driver, *Binding, Preferred)})) {
+  const TplGuard Lock{TPL_NOTIFY};
+  for (const INTERFACE& Interface : InterfacesOf(BINDING::Guid)) {
+    auto* Binding = static_cast<BINDING*>(Interface.Pointer);
+    if (Binding == nullptr) {
+      continue;
+    }
+    const EFI_HANDLE Driver = Interface.Owner->Token;
+    if (!Candidates.Append({Driver, RankOf(Driver, *Binding, Preferred), Binding})) {
       return EFI_OUT_OF_RESOURCES;
     }
     for (UINTN Index = Candidates.size() - 1; Index > 0 && Candidates[Index - 1].Rank < Candidates[Index].Rank;
@@ -41,12 +52,15 @@ EFI_STATUS RankDrivers(const EFI_HANDLE* Preferred, PoolVector<CANDIDATE>& Candi
 }
 
 EFI_STATUS StartDrivers(EFI_HANDLE Controller, const EFI_HANDLE* Preferred, const EFI_DEVICE_PATH_PROTOCOL* Remaining) {
+  // A driver may take away what another has installed, the binding of a driver among it.
+  const UINTN Ranked = Withdrawals();
   PoolVector<CANDIDATE> Candidates;
   RETURN_IF_ERROR(RankDrivers(Preferred, Candidates));
 
   bool Connected = Remaining != nullptr && DevicePathIsEnd(Remaining);
   for (UINTN Index = 0; Index < Candidates.size();) {
-    auto* Binding = ProtocolOn<BINDING>(Candidates[Index].Driver);
+    const CANDIDATE& Candidate = Candidates[Index];
+    BINDING* Binding = Withdrawals() == Ranked ? Candidate.Binding : BindingOf(Candidate.Driver);
     if (Binding == nullptr || EFI_ERROR(Binding->Supported(Binding, Controller, Remaining))) {
       ++Index;
       continue;
@@ -99,7 +113,7 @@ EFI_STATUS StopDriver(EFI_HANDLE Controller, EFI_HANDLE Driver, EFI_HANDLE OnlyC
     return EFI_SUCCESS;
   }
 
-  auto* Binding = ProtocolOn<BINDING>(Driver);
+  BINDING* Binding = BindingOf(Driver);
   if (Binding == nullptr) {
     return EFI_INVALID_PARAMETER;
   }

@@ -61,7 +61,7 @@ void Dequeue(EVENT& Event) {
 }
 
 // Entered and left with interrupts off. A notification may close any event, so none is looked at after the call.
-void DescendTo(EFI_TPL Level) {
+void RunNotificationsAbove(EFI_TPL Level) {
   for (EVENT* Next = Queue(mQueue).First(); Next != nullptr && Next->NotifyTpl > Level; Next = Queue(mQueue).First()) {
     Dequeue(*Next);
     const EVENT Event = *Next;
@@ -71,6 +71,16 @@ void DescendTo(EFI_TPL Level) {
     InterruptsDisable();
   }
   mLevel = Level;
+}
+
+// Nearly every restore of the level finds no notification waiting, and so does without a call.
+inline void DescendTo(EFI_TPL Level) {
+  const EVENT* Next = Queue(mQueue).First();
+  if (Next == nullptr || Next->NotifyTpl <= Level) {
+    mLevel = Level;
+  } else {
+    RunNotificationsAbove(Level);
+  }
 }
 
 void SignalAlone(EVENT& Event) {

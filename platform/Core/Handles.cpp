@@ -16,11 +16,63 @@ namespace {
 
 LIST_NODE mHandles = EmptyList(mHandles);
 UINTN mInstallations;
+UINTN mWithdrawals;
 
 // Nearly every service begins by finding a handle. Tokens are consecutive, so few of them have to share a place here.
 HANDLE*& ShortcutTo(EFI_HANDLE Token) {
   static std::array<HANDLE*, 256> mShortcuts;
   return mShortcuts[AddressOf(Token) / TOKEN_STEP % mShortcuts.size()];
+}
+
+// Each protocol that some handle carries, with its interfaces, found through a table keyed by the GUID's first word.
+struct PROTOCOL {
+  static constexpr UINTN SIGNATURE = Signature32("Prtc");
+
+  EFI_GUID Guid;
+  PROTOCOL* Next = nullptr;  // Shares its place in the table.
+  LIST_NODE Interfaces = EmptyList(Interfaces);
+  UINTN Signature = SIGNATURE;
+};
+
+PROTOCOL*& BucketOf(const EFI_GUID& Guid) {
+  static std::array<PROTOCOL*, 64> mProtocols;
+  return mProtocols[Guid.Data1 % mProtocols.size()];
+}
+
+// The link that points at the protocol's entry; it holds null when there is none.
+PROTOCOL** PlaceFor(const EFI_GUID& Guid) {
+  PROTOCOL** Place = &BucketOf(Guid);
+  while (*Place != nullptr && (*Place)->Guid != Guid) {
+    Place = &(*Place)->Next;
+  }
+  return Place;
+}
+
+PROTOCOL* NewProtocol(const EFI_GUID& Guid) {
+  PROTOCOL** Place = PlaceFor(Guid);
+  if (*Place == nullptr) {
+    *Place = PoolNew<PROTOCOL>(Guid).release();
+  }
+  return *Place;
+}
+
+// A protocol leaves the table with its last interface.
+void ForgetIfUnused(const EFI_GUID& Guid) {
+  PROTOCOL** Place = PlaceFor(Guid);
+  if (*Place != nullptr && IsListEmpty(&(*Place)->Interfaces)) {
+    PROTOCOL* Unused = std::exchange(*Place, (*Place)->Next);
+    PoolDeleter{}(Unused);
+  }
+}
+
+// Behind the last interface of an older handle, which is nearly always the last one.
+void Enlist(PROTOCOL& Entry, INTERFACE& Interface) {
+  const ProtocolInterfaces Others(Entry.Interfaces);
+  INTERFACE* Older = Others.Last();
+  while (Older != nullptr && AddressOf(Older->Owner->Token) > AddressOf(Interface.Owner->Token)) {
+    Older = Others.Before(*Older);
+  }
+  ListInsertHead(Older != nullptr ? &Older->ProtocolLink : &Entry.Interfaces, &Interface.ProtocolLink);
 }
 
 struct PAIR {
@@ -53,7 +105,10 @@ void Publish(INTERFACE& Interface, const void* Pointer) {
 }
 
 void Remove(HANDLE& Handle, INTERFACE& Interface) {
+  ++mWithdrawals;
   ListRemoveEntry(&Interface.Link);
+  ListRemoveEntry(&Interface.ProtocolLink);
+  ForgetIfUnused(Interface.Protocol);
   PoolDeleter{}(&Interface);
   if (IsListEmpty(&Handle.InterfaceList)) {
     ShortcutTo(Handle.Token) = nullptr;
@@ -147,10 +202,22 @@ RecordsOf<HANDLE> Handles() {
   return RecordsOf<HANDLE>(mHandles);
 }
 
+ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol) {
+  static LIST_NODE mNone = EmptyList(mNone);
+  const PROTOCOL* Entry = *PlaceFor(Protocol);
+  return ProtocolInterfaces(Entry != nullptr ? Entry->Interfaces : mNone);
+}
+
+// Handles are listed in the order of their tokens, so a search stops at the first one past the token.
 HANDLE* FindHandle(EFI_HANDLE Handle) {
   HANDLE*& Found = ShortcutTo(Handle);
   if (Found == nullptr || Found->Token != Handle) {
-    Found = Handles().Find([&](const HANDLE& Record) { return Record.Token == Handle; });
+    const RecordsOf<HANDLE> All = Handles();
+    HANDLE* Record = All.First();
+    while (Record != nullptr && AddressOf(Record->Token) < AddressOf(Handle)) {
+      Record = All.After(*Record);
+    }
+    Found = Record != nullptr && Record->Token == Handle ? Record : nullptr;
   }
   return Found;
 }
@@ -158,6 +225,16 @@ HANDLE* FindHandle(EFI_HANDLE Handle) {
 INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
   const HANDLE* Record = FindHandle(Handle);
   return Record != nullptr ? Record->Find(Protocol) : nullptr;
+}
+
+void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
+  const TplGuard Lock{TPL_NOTIFY};
+  const INTERFACE* Interface = FindInterface(Handle, Protocol);
+  return Interface != nullptr ? Interface->Pointer : nullptr;
+}
+
+UINTN Withdrawals() {
+  return mWithdrawals;
 }
 
 bool IsHandle(EFI_HANDLE Handle) {
@@ -175,15 +252,18 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
   if (*Handle != nullptr && (Owner == nullptr || Owner->Find(*Protocol) != nullptr)) {
     return EFI_INVALID_PARAMETER;
   }
-  auto Record = PoolNew<INTERFACE>(*Protocol);
-  if (Record && Owner == nullptr) {
-    Owner = NewHandle();
+  PROTOCOL* Entry = NewProtocol(*Protocol);
+  auto Record = PoolNew<INTERFACE>(*Protocol, Owner);
+  if (Entry != nullptr && Record && Owner == nullptr) {
+    Owner = Record->Owner = NewHandle();
   }
-  if (!Record || Owner == nullptr) {
+  if (Entry == nullptr || !Record || Owner == nullptr) {
+    ForgetIfUnused(*Protocol);
     return EFI_OUT_OF_RESOURCES;
   }
   *Handle = Owner->Token;
   ListInsertTail(&Owner->InterfaceList, &Record->Link);
+  Enlist(*Entry, *Record);
   Publish(*Record.release(), Interface);
   return EFI_SUCCESS;
 }
@@ -191,6 +271,7 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
 EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New) {
   RETURN_IF_ERROR(Withdraw(Handle, Protocol, Old, [&](INTERFACE& Interface) {
     Interface.Openings.Truncate(0);
+    ++mWithdrawals;
     Publish(Interface, New);
   }));
   ConnectController(Handle, nullptr, nullptr, true);

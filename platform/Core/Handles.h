@@ -12,15 +12,19 @@ namespace Core {
 
 using OPENING = EFI_OPEN_PROTOCOL_INFORMATION_ENTRY;
 
+struct HANDLE;
+
 struct INTERFACE {
   static constexpr UINTN SIGNATURE = Signature32("Intf");
 
   EFI_GUID Protocol;
+  HANDLE* Owner;
   void* Pointer = nullptr;
   UINTN Serial = 0;  // Counts installations, so that a registration knows which it has seen.
   PoolVector<OPENING> Openings{};
   UINTN Signature = SIGNATURE;
   LIST_NODE Link{};
+  LIST_NODE ProtocolLink{};  // Among the interfaces of the same protocol.
 };
 
 struct HANDLE {
@@ -38,11 +42,23 @@ struct HANDLE {
 // In order of creation.
 RecordsOf<HANDLE> Handles();
 
+// The interfaces of one protocol, in the order in which their handles were created. Searches by protocol walk these
+// rather than every handle.
+using ProtocolInterfaces = RecordsOf<INTERFACE, &INTERFACE::ProtocolLink>;
+ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol);
+
 // These give null when there is none.
 HANDLE* FindHandle(EFI_HANDLE Handle);
 INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol);
 
 bool IsHandle(EFI_HANDLE Handle);
+
+// Takes the lock itself. Null when the handle lacks the protocol or is no handle.
+void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol);
+
+// Counts the interfaces that have been taken away or replaced: while it stands still, a pointer to an interface that
+// was looked up stays good.
+UINTN Withdrawals();
 
 EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol, EFI_INTERFACE_TYPE Type,
                                     const void* Interface);

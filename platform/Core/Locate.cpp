@@ -37,22 +37,16 @@ MATCH NextUnseen(const void* Token, bool Consume) {
     return {};
   }
   MATCH Oldest;
-  for (const HANDLE& Handle : Handles()) {
-    const INTERFACE* Interface = Handle.Find(Registration->Protocol);
-    if (Interface != nullptr && Interface->Serial > Registration->LastSeen &&
-        (Oldest.Interface == nullptr || Interface->Serial < Oldest.Interface->Serial)) {
-      Oldest = {Handle.Token, Interface};
+  for (const INTERFACE& Interface : InterfacesOf(Registration->Protocol)) {
+    if (Interface.Serial > Registration->LastSeen &&
+        (Oldest.Interface == nullptr || Interface.Serial < Oldest.Interface->Serial)) {
+      Oldest = {Interface.Owner->Token, &Interface};
     }
   }
   if (Consume && Oldest.Interface != nullptr) {
     Registration->LastSeen = Oldest.Interface->Serial;
   }
   return Oldest;
-}
-
-const INTERFACE* FirstInterface(const EFI_GUID& Protocol) {
-  const HANDLE* Owner = Handles().Find([&](const HANDLE& Handle) { return Handle.Find(Protocol) != nullptr; });
-  return Owner != nullptr ? Owner->Find(Protocol) : nullptr;
 }
 
 // Stores as many of the matching handles as fit, and counts them all.
@@ -70,9 +64,13 @@ UINTN Search(EFI_LOCATE_SEARCH_TYPE How, const EFI_GUID* Protocol, const void* R
     }
     return Count;
   }
-  for (const HANDLE& Handle : Handles()) {
-    if (How == AllHandles || Handle.Find(*Protocol) != nullptr) {
+  if (How == AllHandles) {
+    for (const HANDLE& Handle : Handles()) {
       Add(Handle.Token);
+    }
+  } else {
+    for (const INTERFACE& Interface : InterfacesOf(*Protocol)) {
+      Add(Interface.Owner->Token);
     }
   }
   return Count;
@@ -126,7 +124,7 @@ EFI_STATUS LocateProtocol(const EFI_GUID* Protocol, void* Registration, void** I
   }
   const TplGuard Lock{TPL_NOTIFY};
   const INTERFACE* Found =
-      Registration != nullptr ? NextUnseen(Registration, true).Interface : FirstInterface(*Protocol);
+      Registration != nullptr ? NextUnseen(Registration, true).Interface : InterfacesOf(*Protocol).First();
   *Interface = Found != nullptr ? Found->Pointer : nullptr;
   return Found != nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
@@ -172,15 +170,15 @@ EFI_STATUS LocateDevicePath(const EFI_GUID* Protocol, const EFI_DEVICE_PATH_PROT
   }
   const TplGuard Lock{TPL_NOTIFY};
   const EFI_DEVICE_PATH_PROTOCOL* Deepest = nullptr;
-  for (const HANDLE& Handle : Handles()) {
-    const INTERFACE* Own = Handle.Find(*Protocol) != nullptr ? Handle.Find(EFI_DEVICE_PATH_PROTOCOL::Guid) : nullptr;
+  for (const INTERFACE& Interface : InterfacesOf(*Protocol)) {
+    const INTERFACE* Own = Interface.Owner->Find(EFI_DEVICE_PATH_PROTOCOL::Guid);
     if (Own == nullptr || Own->Pointer == nullptr) {
       continue;
     }
     const auto* Rest = Behind(static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Own->Pointer), *Path);
     if (AddressOf(Rest) > AddressOf(Deepest)) {
       Deepest = Rest;
-      *Device = Handle.Token;
+      *Device = Interface.Owner->Token;
     }
   }
   if (Deepest == nullptr) {

@@ -68,6 +68,19 @@ EFI_STATUS Record(INTERFACE& Interface, const OPENING& New) {
   return Interface.Openings.Append(New) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
+// The interface for OpenProtocol and HandleProtocol, to be called under the lock.
+EFI_STATUS Look(EFI_HANDLE Handle, const EFI_GUID& Protocol, void** Interface, INTERFACE*& Found) {
+  const HANDLE* Owner = FindHandle(Handle);
+  if (Owner == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Found = Owner->Find(Protocol);
+  if (Interface != nullptr) {
+    *Interface = Found != nullptr ? Found->Pointer : nullptr;
+  }
+  return Found != nullptr ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
+
 }  // namespace
 
 EFI_STATUS CollectOpenings(EFI_HANDLE Handle, UINT32 Attribute, PoolVector<OPENING>& Found) {
@@ -106,8 +119,14 @@ void CloseAllOf(EFI_HANDLE Agent) {
   }
 }
 
+// The busiest service: it is OpenProtocol by handle, without an agent and so without a record.
 EFI_STATUS HandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Interface) {
-  return OpenProtocol(Handle, Protocol, Interface, nullptr, nullptr, EFI_OPEN_PROTOCOL_BY_HANDLE_PROTOCOL);
+  if (Protocol == nullptr || Interface == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  const TplGuard Lock{TPL_NOTIFY};
+  INTERFACE* Found = nullptr;
+  return Look(Handle, *Protocol, Interface, Found);
 }
 
 EFI_STATUS OpenProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Interface, EFI_HANDLE Agent,
@@ -123,17 +142,8 @@ EFI_STATUS OpenProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Inte
   }
 
   const TplGuard Lock{TPL_NOTIFY};
-  const HANDLE* Owner = FindHandle(Handle);
-  if (Owner == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  INTERFACE* Found = Owner->Find(*Protocol);
-  if (!OnlyTest) {
-    *Interface = Found != nullptr ? Found->Pointer : nullptr;
-  }
-  if (Found == nullptr) {
-    return EFI_UNSUPPORTED;
-  }
+  INTERFACE* Found = nullptr;
+  RETURN_IF_ERROR(Look(Handle, *Protocol, OnlyTest ? nullptr : Interface, Found));
   return Status == EFI_SUCCESS && Agent != nullptr ? Record(*Found, Opening) : Status;
 }
 

@@ -43,21 +43,29 @@ ProtectedMode:
         movl %eax, %gs
         movl %eax, %ss
 
-        // A warm reset leaves memory as it was, so the two upper tables are cleared first.
+        // A warm reset leaves memory as it was, so the two upper tables are cleared first. The loops here store 64
+        // bytes a pass, since the emulator runs a string instruction one element at a time.
         movl $MAP_LEVEL_4, %edi
-        movl $((DIRECTORIES - MAP_LEVEL_4) / 4), %ecx
         xorl %eax, %eax
-        rep stosl
+1:      .irp Offset, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60
+        movl %eax, \Offset(%edi)
+        .endr
+        addl $64, %edi
+        cmpl $DIRECTORIES, %edi
+        jb 1b
         movl $(DIRECTORY_POINTERS + PAGE_TABLE), MAP_LEVEL_4
         .irp Index, 0, 1, 2, 3
         movl $(DIRECTORIES + \Index * 0x1000 + PAGE_TABLE), DIRECTORY_POINTERS + \Index * 8
         .endr
 
+        // The last entry's address carries out of 32 bits; lea leaves that carry alone.
         movl $PAGE_2_MIB, %eax
-1:      movl %eax, (%edi)
-        movl $0, 4(%edi)
-        addl $8, %edi
+1:      .irp Entry, 0, 1, 2, 3, 4, 5, 6, 7
+        movl %eax, \Entry * 8(%edi)
+        movl $0, \Entry * 8 + 4(%edi)
         addl $0x200000, %eax
+        .endr
+        leal 64(%edi), %edi
         jnc 1b
 
         movl $MAP_LEVEL_4, %eax
@@ -76,9 +84,13 @@ ProtectedMode:
         .code64
 LongMode:
         movl $TEMPORARY_STACK_BASE, %edi
-        movl $(TEMPORARY_STACK_SIZE / 8), %ecx
         movabsq $(STACK_FILL << 32 | STACK_FILL), %rax
-        rep stosq
+1:      .irp Offset, 0, 8, 16, 24, 32, 40, 48, 56
+        movq %rax, \Offset(%rdi)
+        .endr
+        addq $64, %rdi
+        cmpq $(TEMPORARY_STACK_BASE + TEMPORARY_STACK_SIZE), %rdi
+        jb 1b
         // Leave the 32 bytes that a callee may use above its return address.
         leaq -32(%rdi), %rsp
         call ResetMain
@@ -92,7 +104,18 @@ TemporaryRamMigration:
         movq %r8, %rdi
         leaq 7(%r9), %rcx
         shrq $3, %rcx
-        rep movsq
+        // Eight words a pass while there are, then the rest one by one.
+1:      cmpq $8, %rcx
+        jb 2f
+        .irp Offset, 0, 8, 16, 24, 32, 40, 48, 56
+        movq \Offset(%rsi), %rax
+        movq %rax, \Offset(%rdi)
+        .endr
+        addq $64, %rsi
+        addq $64, %rdi
+        subq $8, %rcx
+        jmp 1b
+2:      rep movsq
         subq %rdx, %r8
         addq %r8, %rsp
         popq %rdi

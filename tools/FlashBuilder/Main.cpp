@@ -128,7 +128,7 @@ class BootVolume {
 
   Blob Finish() const {
     Blob Volume = Builder.Finish(BOOT_VOLUME_SIZE);
-    Require(Volume.size() + UNPACK_WORD_SIZE <= BOOT_VOLUME_SIZE, "the files do not fit the boot volume");
+    Require(Volume.size() + UNPACK_STEP_SIZE <= BOOT_VOLUME_SIZE, "the files do not fit the boot volume");
     RelocateFoundation(Volume);
     return Volume;
   }

@@ -17,6 +17,7 @@ struct TEST_PROTOCOL {
 constexpr TEST_PROTOCOL<1> BUS;
 constexpr TEST_PROTOCOL<2> DISK;
 constexpr TEST_PROTOCOL<3> FILES;
+constexpr TEST_PROTOCOL<4> NAME;
 
 template <typename... Protocols>
 EFI_HANDLE NewHandle(const Protocols*... Interfaces) {
@@ -54,6 +55,9 @@ struct TestDriver : EFI_DRIVER_BINDING_PROTOCOL {
     RETURN_IF_ERROR(Self.Open(Controller, Controller, EFI_OPEN_PROTOCOL_BY_DRIVER));
     EFI_HANDLE Target = Self.IsBus ? nullptr : Controller;
     RETURN_IF_ERROR(gBS->InstallProtocolInterface(&Target, &Self.Gives, EFI_NATIVE_INTERFACE, This));
+    if (Self.Withdraws != nullptr) {
+      UninstallProtocols<EFI_DRIVER_BINDING_PROTOCOL>(Self.Withdraws->ImageHandle, Self.Withdraws);
+    }
     return Self.IsBus ? Self.Open(Controller, Target, EFI_OPEN_PROTOCOL_BY_CHILD_CONTROLLER) : EFI_SUCCESS;
   }
 
@@ -72,6 +76,7 @@ struct TestDriver : EFI_DRIVER_BINDING_PROTOCOL {
   EFI_GUID Gives;
   bool IsBus;
   bool Refuses = false;
+  const TestDriver* Withdraws = nullptr;  // Its binding goes when this driver starts.
 };
 
 using Handles = CoreTest;
@@ -168,6 +173,19 @@ TEST_F(Handles, DriversAreAskedByVersionAndAgainAfterAnotherHasStarted) {
   const EFI_HANDLE Preferred[] = {Old.ImageHandle, nullptr};
   gBS->ConnectController(Controller, Preferred, nullptr, false);
   EXPECT_EQ(ProtocolOn(Controller, DISK.Guid), &Old);
+}
+
+TEST_F(Handles, ADriverWhoseBindingGoesDuringAConnectionIsNotAsked) {
+  TestDriver Disks{BUS.Guid, DISK.Guid, false, 2};
+  const TestDriver Files{DISK.Guid, FILES.Guid, false, 1};
+  Disks.Withdraws = &Files;
+  // The handle outlives the binding, as that of an image does.
+  EFI_HANDLE Image = Files.ImageHandle;
+  InstallProtocols(Image, &NAME);
+  EFI_HANDLE Controller = NewHandle(&BUS);
+  EXPECT_EQ(gBS->ConnectController(Controller, nullptr, nullptr, false), EFI_SUCCESS);
+  EXPECT_EQ(ProtocolOn(Controller, DISK.Guid), &Disks);
+  EXPECT_EQ(ProtocolOn(Controller, FILES.Guid), nullptr);
 }
 
 TEST_F(Handles, ADriverIsDisplacedByAnExclusiveOpeningUnlessItRefusesToStop) {
