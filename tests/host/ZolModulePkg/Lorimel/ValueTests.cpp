@@ -214,6 +214,27 @@ TEST_F(ValueTest, DiscardingTellsTheDriverOfEachValueThatGoesBack) {
   EXPECT_FALSE(FormSetHasPendingChanges(*Loaded));
 }
 
+// One allocation after another fails while the edits of a form, or of the whole form set, are discarded. Either every
+// edit of the form goes back, or the discard says that the pool ran out and the form keeps its changes pending.
+TEST_F(ValueTest, ADiscardTakesEveryEditBackOrSaysThatThePoolRanOut) {
+  for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET}) {
+    bool Failed = true;
+    for (UINTN Successes = 0; Failed; ++Successes) {
+      OpenAndEditAll();
+      FailPoolAllocations(Successes, 1);
+      const EFI_STATUS Status = ChangesDiscard(Loaded.get(), FormWith(11), Scope);
+      Failed = PoolAllocationsFailed();
+      RestorePoolAllocations();
+      if (Status == EFI_SUCCESS) {
+        EXPECT_THAT(NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 14}), ElementsAre(0x0201, 0x0A0B, 0x0605)) << Successes;
+      } else {
+        EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES && FormWith(11)->PendingChanges) << Successes;
+      }
+      ASSERT_FALSE(HasFailure()) << Scope;
+    }
+  }
+}
+
 TEST_F(ValueTest, ADiscardedStringIsReportedWithItsSavedTextAndAPasswordNotAtAll) {
   Driver.Data = {'a', 0, 'b', 0};
   Open({Stores(), Form(1, 0, {String(At(1, BUFFER, 0), 0, 1), Password(At(2, BUFFER, 2), 0, 1)})});
