@@ -116,19 +116,20 @@ TEST_F(ValueTest, LoadingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   }
 }
 
-// One allocation after another fails while a new parse takes over the stores of an earlier one, with an edit of every
-// kind pending. Either every edit is taken over, or the result says that the pool ran out.
+// One allocation after another fails while a new parse is made and takes over the stores of an earlier one, with an
+// edit of every kind pending. Either every edit is taken over, or the result says that the pool ran out.
 TEST_F(ValueTest, AnEarlierParseIsTakenOverWholeOrNotAtAll) {
   OpenAndEditAll();
   const FormSetPtr Earlier = std::move(Loaded);
   bool Failed = true;
   for (UINTN Successes = 0; Failed; ++Successes) {
     EFI_GUID Any{};
-    ASSERT_EQ(FormSetLoad(Driver.HiiHandle, Any, Loaded, false), EFI_SUCCESS);
     FailPoolAllocations(Successes, 1);
-    EFI_STATUS Status = EFI_SUCCESS;
-    for (STORAGE_RECORD& Storage : Loaded->Storages) {
-      Status = EFI_ERROR(Status) ? Status : StorageCopyFrom(Storage, *FindStorageById(*Earlier, Storage.VarStoreId));
+    EFI_STATUS Status = FormSetLoad(Driver.HiiHandle, Any, Loaded, false);
+    if (Status == EFI_SUCCESS) {
+      for (STORAGE_RECORD& Storage : Loaded->Storages) {
+        Status = EFI_ERROR(Status) ? Status : StorageCopyFrom(Storage, *FindStorageById(*Earlier, Storage.VarStoreId));
+      }
     }
     Failed = PoolAllocationsFailed();
     RestorePoolAllocations();

@@ -204,10 +204,8 @@ EFI_STATUS ActionConfigSend(const BROWSER_SELECTION& Selection, const STATEMENT_
   if (Question.QuestionConfig == 0) {
     return EFI_SUCCESS;
   }
-  const PoolString Configuration = BrowserStringFind(Question.QuestionConfig, FormSet.PackageListHandle);
-  if (!Configuration) {
-    return EFI_NOT_FOUND;
-  }
+  PoolString Configuration;
+  RETURN_IF_ERROR(BrowserStringRead(Question.QuestionConfig, FormSet.PackageListHandle, Configuration));
   return FormSet.DriverAccess != nullptr ? DriverRouteConfig(FormSet, Configuration.get()) : EFI_UNSUPPORTED;
 }
 
