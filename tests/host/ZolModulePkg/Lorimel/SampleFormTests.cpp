@@ -207,8 +207,8 @@ TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   // A number, date, time or option on the screen is the driver's, though it may be drawn only in part or not at all.
   const auto ExpectNoWrongValues = [&] {
     const std::pair<std::string, std::string> Values[] = {
-        {"Voltage", "[0]"},        {"Retries", "[3]"},       {"Port", "[3F8]"},    {"Date", "[02/29/2024]"},
-        {"Time", "[06:30:00]"},    {"Speed", "<Medium>"},    {"Order", "<Disk>"}};
+        {"Voltage", "[0]"},     {"Retries", "[3]"},    {"Port", "[3F8]"},  {"Date", "[02/29/2024]"},
+        {"Time", "[06:30:00]"}, {"Speed", "<Medium>"}, {"Order", "<Disk>"}};
     for (const auto& [Prompt, Value] : Values) {
       const auto Place = Console.Find("   " + Prompt + " ");
       const std::string Row = Place ? Console.Row(Place->Row) : "";

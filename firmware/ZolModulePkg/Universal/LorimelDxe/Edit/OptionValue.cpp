@@ -112,8 +112,8 @@ EFI_STATUS ProcessChoices(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Opti
   // An empty list shows its default. Without one it is completed in the order of its options below, but a default
   // that the pool had no room for leaves the list unshown.
   if (Question.HoldsList() && ListLength(Question) == 0) {
-    if (const EFI_STATUS Status = QuestionDefaultGet(*Selection.ShownFormSet, *Selection.ShownForm, Question,
-                                                     EFI_HII_DEFAULT_CLASS_STANDARD);
+    if (const EFI_STATUS Status =
+            QuestionDefaultGet(*Selection.ShownFormSet, *Selection.ShownForm, Question, EFI_HII_DEFAULT_CLASS_STANDARD);
         Status == EFI_OUT_OF_RESOURCES) {
       return Status;
     }

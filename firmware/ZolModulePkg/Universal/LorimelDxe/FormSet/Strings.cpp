@@ -31,7 +31,7 @@ PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHand
   }
   PoolString Text;
   return BrowserStringRead(StringId, HiiHandle, Text) == EFI_NOT_FOUND ? PoolStringOfOrNull(gMissingText)
-                                                                         : std::move(Text);
+                                                                       : std::move(Text);
 }
 
 PoolString PoolStringNewOrNull(UINTN Length) {
