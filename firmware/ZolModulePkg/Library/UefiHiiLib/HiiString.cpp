@@ -24,7 +24,9 @@ EFI_STATUS BestLanguage(EFI_HII_HANDLE HiiHandle, const CHAR8* Wanted, PoolAscii
     return EFI_NOT_FOUND;
   }
   PoolBuffer Platform;
-  GlobalVariableReadAlloc(PLATFORM_LANG_VARIABLE, &Platform);
+  if (GlobalVariableReadAlloc(PLATFORM_LANG_VARIABLE, &Platform) == EFI_OUT_OF_RESOURCES) {
+    return EFI_OUT_OF_RESOURCES;
+  }
   Best = LanguageBestMatch(Supported.get(), false,
                            {Wanted != nullptr ? Wanted : "", Platform ? Platform.Text() : "", Supported.get()});
   return Best ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
