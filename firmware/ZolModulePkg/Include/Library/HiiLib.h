@@ -31,9 +31,16 @@ PoolPtr<EFI_HII_HANDLE[]> HiiHandlesGet(const EFI_GUID* PackageListGuid);
 EFI_STRING_ID HiiStringSet(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, const CHAR16* String,
                            const CHAR8* SupportedLanguages = nullptr);
 
-// The text in the given language if the list has that, else in the platform's, else in the list's first.
+// The text in the given language if the list has that, else in the platform's, else in the list's first. The status
+// tells a string that is not there (EFI_NOT_FOUND, EFI_INVALID_LANGUAGE) from one that the pool had no room for
+// (EFI_OUT_OF_RESOURCES); Text is null on any failure.
+EFI_STATUS HiiStringRead(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, PoolString& Text,
+                         const CHAR8* Language = nullptr);
+// The same, null on any failure.
 PoolString HiiStringGet(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, const CHAR8* Language = nullptr);
 
+// The ';'-separated languages of the list's strings.
+EFI_STATUS HiiSupportedLanguagesRead(EFI_HII_HANDLE HiiHandle, PoolAsciiString& Languages);
 PoolAsciiString HiiSupportedLanguagesGet(EFI_HII_HANDLE HiiHandle);
 
 // Configuration strings

@@ -16,15 +16,20 @@ CHAR8* SplitFirstLanguage(CHAR8* Languages) {
   return Languages;
 }
 
-PoolAsciiString BestLanguage(EFI_HII_HANDLE HiiHandle, const CHAR8* Wanted) {
-  const PoolAsciiString Supported = HiiSupportedLanguagesGet(HiiHandle);
-  if (!Supported) {
-    return nullptr;
+EFI_STATUS BestLanguage(EFI_HII_HANDLE HiiHandle, const CHAR8* Wanted, PoolAsciiString& Best) {
+  PoolAsciiString Supported;
+  RETURN_IF_ERROR(HiiSupportedLanguagesRead(HiiHandle, Supported));
+  // The list's own first language is the last candidate, so only a list without one matches nothing.
+  if (Supported[0] == '\0' || Supported[0] == ';') {
+    return EFI_NOT_FOUND;
   }
   PoolBuffer Platform;
-  GlobalVariableReadAlloc(PLATFORM_LANG_VARIABLE, &Platform);
-  return LanguageBestMatch(Supported.get(), false,
+  if (GlobalVariableReadAlloc(PLATFORM_LANG_VARIABLE, &Platform) == EFI_OUT_OF_RESOURCES) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Best = LanguageBestMatch(Supported.get(), false,
                            {Wanted != nullptr ? Wanted : "", Platform ? Platform.Text() : "", Supported.get()});
+  return Best ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 }  // namespace
@@ -51,19 +56,25 @@ EFI_STRING_ID HiiStringSet(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, con
   return StringId;
 }
 
-PoolString HiiStringGet(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, const CHAR8* Language) {
+EFI_STATUS HiiStringRead(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, PoolString& Text, const CHAR8* Language) {
   ASSERT(HiiHandle != nullptr);
   ASSERT(StringId != 0);
-  const PoolAsciiString Best = BestLanguage(HiiHandle, Language);
-  if (!Best) {
-    return nullptr;
-  }
+  Text = nullptr;
+  PoolAsciiString Best;
+  RETURN_IF_ERROR(BestLanguage(HiiHandle, Language, Best));
   const auto Get = [&](UINTN* Size, void* Buffer) {
     return gHiiStringProtocol->GetString(gHiiStringProtocol, Best.get(), HiiHandle, StringId,
                                          static_cast<CHAR16*>(Buffer), Size, nullptr);
   };
   PoolBuffer String;
   CHAR16 Scratch = 0;
-  String.Fill(Get, &Scratch);
-  return String.Take<CHAR16[]>();
+  const EFI_STATUS Status = String.Fill(Get, &Scratch);
+  Text = String.Take<CHAR16[]>();
+  return Status;
+}
+
+PoolString HiiStringGet(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, const CHAR8* Language) {
+  PoolString Text;
+  HiiStringRead(HiiHandle, StringId, Text, Language);
+  return Text;
 }

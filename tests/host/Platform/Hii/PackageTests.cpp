@@ -160,6 +160,8 @@ TEST_F(HiiPackagesTest, ReadsAStringInTheBestLanguage) {
   EXPECT_EQ(TextOf(HiiStringGet(Handle, STR_CONTINUE)), u"Continue");
   EXPECT_EQ(TextOf(HiiStringGet(Handle, STR_EMPTY)), u"");
   EXPECT_EQ(HiiStringGet(Handle, STR_UNUSED), nullptr);
+  PoolString Text;
+  EXPECT_EQ(HiiStringRead(Handle, STR_UNUSED, Text), EFI_NOT_FOUND);
 
   // A value without a terminator still ends.
   ASSERT_SUCCESS(GlobalVariableWrite(u"PlatformLang", EFI_VARIABLE_BOOTSERVICE_ACCESS, BytesAt("fr-FR", 5)));
@@ -203,7 +205,12 @@ TEST_F(HiiPackagesTest, LeaksNothingWhereverMemoryRunsOut) {
     FailPoolAllocations(Successes);
     if (EFI_HII_HANDLE Handle = AddForms(Ifr::Form(1, 1, Ifr::Labels(7)))) {
       const EFI_STRING_ID Id = HiiStringSet(Handle, 0, u"new", "de");
-      Completed = Id != 0 && Section.Update(Handle, nullptr, 1) == EFI_SUCCESS && HiiStringGet(Handle, Id, "de");
+      const bool Updated = Id != 0 && Section.Update(Handle, nullptr, 1) == EFI_SUCCESS;
+      // A string that is there is read, or the pool had no room for it.
+      PoolString Text;
+      const EFI_STATUS Read = HiiStringRead(Handle, STR_CONTINUE, Text);
+      EXPECT_TRUE(Read == EFI_SUCCESS || Read == EFI_OUT_OF_RESOURCES) << Successes;
+      Completed = Updated && HiiStringGet(Handle, Id, "de") && Read == EFI_SUCCESS;
       RestorePoolAllocations();
       EXPECT_EQ(TextOf(HiiStringGet(Handle, STR_CONTINUE)), u"Continue");
       HiiPackagesRemove(Handle);

@@ -248,8 +248,9 @@ TEST_F(MenuTest, EscLeavesTheFormWhenPoolRunsOutForGoodInAPickList) {
 }
 
 // Pool runs out after each allocation in turn, and separately only at each one, while a form with texts, refreshed
-// questions, checks, defaults from strings and links by device path is shown again, left for another driver's form
-// set and back, edited and refused. The browser carries on or gives up, but never asserts, leaks or saves.
+// questions, checks, defaults from strings and from the driver, and links by device path is shown again, left for
+// another driver's form set and back, edited and refused. The browser carries on or gives up, but never asserts, leaks,
+// saves or shows an empty list in another order than its default.
 TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
   constexpr EFI_GUID EVENT_GROUP = "3A9D51F6-0E27-4B8C-A1D4-6C5F92E07B13"_guid;
   InstallOther();
@@ -269,7 +270,19 @@ TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
        AnyNumber(Named(u"Watched", At(3, 1, 0)), U8, {RefreshOn(EVENT_GROUP), Refresh(1)}),
        SuppressIf({Uint8(1), QuestionRef3(Path, ZERO_GUID), EFI_IFR_NOT_OP}, Subtitle(Driver.Text(u"Maybe"))),
        CheckBox(Named(u"Refused", At(4, 1, 1, CALLBACK)), 0, NoSubmitIf(Driver.Text(u"Not so"), SameTexts)),
-       String(At(5, 1, 2), 0, 4, 0, ComputedDefault(StringRef(Driver.Text(u"Word"))))});
+       String(At(5, 1, 2), 0, 4, 0, ComputedDefault(StringRef(Driver.Text(u"Word")))),
+       OrderedList(At(6, 1, 16), 2, 0, Items(2))});
+  // The list's default puts its second item first.
+  Driver.OnExtract = [Defaults = u"&" + Driver.DataHeader() + u"&ALTCFG=0000&OFFSET=0010&WIDTH=0002&VALUE=0102"](
+                         std::u16string& Answer) { Answer += Defaults; };
+  // The list's two rows, below the check box and the string, hold its default order, though perhaps only in part.
+  const auto ExpectDefaultOrder = [this] {
+    const auto CheckBox = Console.Find("   Refused ");
+    for (const auto& [Below, Item] : {std::pair{2, "<Item 2>"}, std::pair{3, "<Item 1>"}}) {
+      const std::string Row = CheckBox ? Console.Row(CheckBox->Row + Below) : "";
+      EXPECT_TRUE(Row.find("<Item") == std::string::npos || Row.find(Item) != std::string::npos) << Console.Text();
+    }
+  };
   std::vector<UINT8> Stored(64, 0);
   Stored[0] = 1;
   Driver.Install(Forms);
@@ -281,7 +294,8 @@ TEST_F(MenuTest, FormsCarryOnOrGiveUpWhereverPoolRunsOut) {
   const auto Visit = [&](UINTN Successes, UINTN Failures) {
     Driver.Data = Stored;
     Failed = false;
-    Console.Check([=] { FailPoolAllocations(Successes, Failures); }).Press({KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC});
+    Console.Check([=] { FailPoolAllocations(Successes, Failures); }).Press(KEY_ENTER).Check(ExpectDefaultOrder);
+    Console.Press({KEY_DOWN, KEY_ENTER, KEY_ESC}).Check(ExpectDefaultOrder);
     Console.Press({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE, KEY_F10, KEY_ENTER, KEY_ENTER, KEY_F9});
     // Defaults that F9 could not load are reported.
     Console.Check([&] {

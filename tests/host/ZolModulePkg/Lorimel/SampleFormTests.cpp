@@ -204,14 +204,15 @@ TEST_F(SampleFormTest, ShowingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   EFI_HANDLE DriverHandle = nullptr;
   ASSERT_SUCCESS(
       gHiiDatabaseProtocol->GetPackageListHandle(gHiiDatabaseProtocol, SampleForms::gPackages, &DriverHandle));
-  // A number, date or time on the screen is the driver's, though it may be drawn only in part or not at all.
+  // A number, date, time or option on the screen is the driver's, though it may be drawn only in part or not at all.
   const auto ExpectNoWrongValues = [&] {
     const std::pair<std::string, std::string> Values[] = {
-        {"Voltage", "[0]"}, {"Retries", "[3]"}, {"Port", "[3F8]"}, {"Date", "[02/29/2024]"}, {"Time", "[06:30:00]"}};
+        {"Voltage", "[0]"},     {"Retries", "[3]"},    {"Port", "[3F8]"},  {"Date", "[02/29/2024]"},
+        {"Time", "[06:30:00]"}, {"Speed", "<Medium>"}, {"Order", "<Disk>"}};
     for (const auto& [Prompt, Value] : Values) {
       const auto Place = Console.Find("   " + Prompt + " ");
       const std::string Row = Place ? Console.Row(Place->Row) : "";
-      std::string Shown = Row.substr(std::min(Row.find('['), Row.size()));
+      std::string Shown = Row.substr(std::min(Row.find_first_of("[<"), Row.size()));
       Shown = Shown.substr(0, Shown.find(' '));
       EXPECT_EQ(Shown, Value.substr(0, Shown.size())) << Console.Text();
     }

@@ -116,19 +116,20 @@ TEST_F(ValueTest, LoadingEndsWithAnErrorAndNoLeakWhereverPoolRunsOut) {
   }
 }
 
-// One allocation after another fails while a new parse takes over the stores of an earlier one, with an edit of every
-// kind pending. Either every edit is taken over, or the result says that the pool ran out.
+// One allocation after another fails while a new parse is made and takes over the stores of an earlier one, with an
+// edit of every kind pending. Either every edit is taken over, or the result says that the pool ran out.
 TEST_F(ValueTest, AnEarlierParseIsTakenOverWholeOrNotAtAll) {
   OpenAndEditAll();
   const FormSetPtr Earlier = std::move(Loaded);
   bool Failed = true;
   for (UINTN Successes = 0; Failed; ++Successes) {
     EFI_GUID Any{};
-    ASSERT_EQ(FormSetLoad(Driver.HiiHandle, Any, Loaded, false), EFI_SUCCESS);
     FailPoolAllocations(Successes, 1);
-    EFI_STATUS Status = EFI_SUCCESS;
-    for (STORAGE_RECORD& Storage : Loaded->Storages) {
-      Status = EFI_ERROR(Status) ? Status : StorageCopyFrom(Storage, *FindStorageById(*Earlier, Storage.VarStoreId));
+    EFI_STATUS Status = FormSetLoad(Driver.HiiHandle, Any, Loaded, false);
+    if (Status == EFI_SUCCESS) {
+      for (STORAGE_RECORD& Storage : Loaded->Storages) {
+        Status = EFI_ERROR(Status) ? Status : StorageCopyFrom(Storage, *FindStorageById(*Earlier, Storage.VarStoreId));
+      }
     }
     Failed = PoolAllocationsFailed();
     RestorePoolAllocations();
@@ -212,6 +213,27 @@ TEST_F(ValueTest, DiscardingTellsTheDriverOfEachValueThatGoesBack) {
   EXPECT_THAT(Driver.TakeCalls(), ElementsAre("CHANGED 22 = 3085", "CHANGED 24 = 2055"));
   EXPECT_THAT(NumbersIn(VALUE_SOURCE_EDIT, {22, 24}), ElementsAre(0x0C0D, 0x0807));
   EXPECT_FALSE(FormSetHasPendingChanges(*Loaded));
+}
+
+// One allocation after another fails while the edits of a form, or of the whole form set, are discarded. Either every
+// edit of the form goes back, or the discard says that the pool ran out and the form keeps its changes pending.
+TEST_F(ValueTest, ADiscardTakesEveryEditBackOrSaysThatThePoolRanOut) {
+  for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET}) {
+    bool Failed = true;
+    for (UINTN Successes = 0; Failed; ++Successes) {
+      OpenAndEditAll();
+      FailPoolAllocations(Successes, 1);
+      const EFI_STATUS Status = ChangesDiscard(Loaded.get(), FormWith(11), Scope);
+      Failed = PoolAllocationsFailed();
+      RestorePoolAllocations();
+      if (Status == EFI_SUCCESS) {
+        EXPECT_THAT(NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 14}), ElementsAre(0x0201, 0x0A0B, 0x0605)) << Successes;
+      } else {
+        EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES && FormWith(11)->PendingChanges) << Successes;
+      }
+      ASSERT_FALSE(HasFailure()) << Scope;
+    }
+  }
 }
 
 TEST_F(ValueTest, ADiscardedStringIsReportedWithItsSavedTextAndAPasswordNotAtAll) {

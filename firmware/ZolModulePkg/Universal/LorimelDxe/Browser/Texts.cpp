@@ -97,10 +97,12 @@ EFI_STATUS RegisterBrowserTexts(EFI_HANDLE ImageHandle) {
   if (gHiiHandle == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  PoolString SaveFailed = BrowserStringFind(STR_SAVE_FAILED, gHiiHandle);
-  PoolString DiscardFailed = BrowserStringFind(STR_DISCARD_FAILED, gHiiHandle);
-  PoolString DefaultFailed = BrowserStringFind(STR_DEFAULT_FAILED, gHiiHandle);
-  if (!SaveFailed || !DiscardFailed || !DefaultFailed) {
+  PoolString SaveFailed;
+  PoolString DiscardFailed;
+  PoolString DefaultFailed;
+  if (EFI_ERROR(BrowserStringRead(STR_SAVE_FAILED, gHiiHandle, SaveFailed)) ||
+      EFI_ERROR(BrowserStringRead(STR_DISCARD_FAILED, gHiiHandle, DiscardFailed)) ||
+      EFI_ERROR(BrowserStringRead(STR_DEFAULT_FAILED, gHiiHandle, DefaultFailed))) {
     HiiPackagesRemove(std::exchange(gHiiHandle, nullptr));
     return EFI_OUT_OF_RESOURCES;
   }
@@ -125,8 +127,7 @@ EFI_STATUS LoadBrowserTexts() {
   // any is set, since the globals may still hold an outer level's texts.
   std::array<PoolString, std::size(LEVEL_TEXTS)> Loaded;
   for (UINTN Index = 0; Index < Loaded.size(); ++Index) {
-    Loaded[Index] = BrowserStringFind(LEVEL_TEXTS[Index].Id, gHiiHandle);
-    if (!Loaded[Index]) {
+    if (EFI_ERROR(BrowserStringRead(LEVEL_TEXTS[Index].Id, gHiiHandle, Loaded[Index]))) {
       return EFI_OUT_OF_RESOURCES;
     }
   }

@@ -109,8 +109,14 @@ EFI_STATUS ProcessChoices(BROWSER_SELECTION& Selection, MENU_OPTION_RECORD& Opti
   if (Question.Options.Empty() || (Question.HoldsList() && Question.MaxContainers == 0)) {
     return EFI_SUCCESS;
   }
+  // An empty list shows its default. Without one it is completed in the order of its options below, but a default
+  // that the pool had no room for leaves the list unshown.
   if (Question.HoldsList() && ListLength(Question) == 0) {
-    QuestionDefaultGet(*Selection.ShownFormSet, *Selection.ShownForm, Question, EFI_HII_DEFAULT_CLASS_STANDARD);
+    if (const EFI_STATUS Status =
+            QuestionDefaultGet(*Selection.ShownFormSet, *Selection.ShownForm, Question, EFI_HII_DEFAULT_CLASS_STANDARD);
+        Status == EFI_OUT_OF_RESOURCES) {
+      return Status;
+    }
   }
   if (Selected) {
     return ChoicePopUpRun(Selection, Option);
@@ -204,10 +210,8 @@ EFI_STATUS ActionConfigSend(const BROWSER_SELECTION& Selection, const STATEMENT_
   if (Question.QuestionConfig == 0) {
     return EFI_SUCCESS;
   }
-  const PoolString Configuration = BrowserStringFind(Question.QuestionConfig, FormSet.PackageListHandle);
-  if (!Configuration) {
-    return EFI_NOT_FOUND;
-  }
+  PoolString Configuration;
+  RETURN_IF_ERROR(BrowserStringRead(Question.QuestionConfig, FormSet.PackageListHandle, Configuration));
   return FormSet.DriverAccess != nullptr ? DriverRouteConfig(FormSet, Configuration.get()) : EFI_UNSUPPORTED;
 }
 

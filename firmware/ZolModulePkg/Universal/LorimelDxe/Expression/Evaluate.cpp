@@ -163,8 +163,7 @@ EFI_STATUS YieldText(const FORMSET_RECORD& FormSet, OwnedValue& Result, const CH
 }
 
 PoolString TextOf(const FORMSET_RECORD& FormSet, const BROWSER_VALUE& String) {
-  PoolString Text = BrowserStringFind(String.Value.string, FormSet.PackageListHandle);
-  return Text ? std::move(Text) : StrDuplicate(gMissingText);
+  return BrowserStringGetOrNull(String.Value.string, FormSet.PackageListHandle);
 }
 
 EFI_STATUS EvalPopId(std::optional<UINT16>& Id) {

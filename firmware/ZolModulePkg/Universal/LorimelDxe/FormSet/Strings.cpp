@@ -19,16 +19,19 @@ void BrowserStringDelete(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
   BrowserStringSet(StringId, u"", HiiHandle);
 }
 
-PoolString BrowserStringFind(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
-  return StringId != 0 ? HiiStringGet(HiiHandle, StringId, nullptr) : nullptr;
+EFI_STATUS BrowserStringRead(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle, PoolString& Text) {
+  Text = nullptr;
+  const EFI_STATUS Status = StringId != 0 ? HiiStringRead(HiiHandle, StringId, Text) : EFI_NOT_FOUND;
+  return Status == EFI_SUCCESS || Status == EFI_OUT_OF_RESOURCES ? Status : EFI_NOT_FOUND;
 }
 
 PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle) {
   if (HiiHandle == nullptr) {
     return nullptr;
   }
-  PoolString Text = BrowserStringFind(StringId, HiiHandle);
-  return Text ? std::move(Text) : PoolStringOfOrNull(gMissingText);
+  PoolString Text;
+  return BrowserStringRead(StringId, HiiHandle, Text) == EFI_NOT_FOUND ? PoolStringOfOrNull(gMissingText)
+                                                                       : std::move(Text);
 }
 
 PoolString PoolStringNewOrNull(UINTN Length) {

@@ -21,8 +21,9 @@ void BrowserStringSet(EFI_STRING_ID StringId, const CHAR16* String, EFI_HII_HAND
 // Empties the text; HII cannot give an id back.
 void BrowserStringDelete(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
 
-// The text in the best language; null when the id has none.
-PoolString BrowserStringFind(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);
+// The text in the best language. EFI_NOT_FOUND when the id has none, EFI_OUT_OF_RESOURCES when the pool had no room
+// for it; Text is null then.
+EFI_STATUS BrowserStringRead(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle, PoolString& Text);
 
 // The same, with gMissingText for an id without text. Null for a null handle, and when the pool has run out.
 PoolString BrowserStringGetOrNull(EFI_STRING_ID StringId, EFI_HII_HANDLE HiiHandle);

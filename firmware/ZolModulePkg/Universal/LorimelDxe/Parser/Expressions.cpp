@@ -159,8 +159,8 @@ EFI_STATUS ReadStorageAccess(const FORMSET_RECORD& FormSet, EXPRESSION_OP_RECORD
   if (Op.TargetStorage == nullptr || Op.TargetStorage->HoldsBuffer()) {
     return EFI_SUCCESS;
   }
-  Op.VarNameText = BrowserStringFind(Op.VarStoreInfo, FormSet.PackageListHandle);
-  return Op.VarNameText ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
+  const EFI_STATUS Status = BrowserStringRead(Op.VarStoreInfo, FormSet.PackageListHandle, Op.VarNameText);
+  return Status == EFI_NOT_FOUND ? EFI_INVALID_PARAMETER : Status;
 }
 
 EFI_STATUS ReadOpFields(const PARSE_STATE& State, EXPRESSION_OP_RECORD& Op, OpReader& Reader) {

@@ -158,10 +158,8 @@ EFI_STATUS BindQuestionToStore(PARSE_STATE& State, STATEMENT_RECORD& Question) {
     return EFI_INVALID_PARAMETER;
   }
   if (!Question.Storage->HoldsBuffer()) {
-    Question.VariableName = BrowserStringFind(Question.VarStoreInfo, State.FormSet.PackageListHandle);
-    if (!Question.VariableName) {
-      Question.VariableName = StrDuplicate(gMissingText);
-    }
+    // A name that the package lacks becomes the missing text; one that the pool has no room for ends the parse.
+    Question.VariableName = BrowserStringGetOrNull(Question.VarStoreInfo, State.FormSet.PackageListHandle);
     if (!Question.VariableName) {
       return EFI_OUT_OF_RESOURCES;
     }

@@ -58,8 +58,8 @@ EFI_STATUS TakeDefaultRecord(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEME
   if (Value.IsString() && !Question.HoldsText()) {
     return EFI_INVALID_PARAMETER;
   }
-  if (Value.IsString() && !BrowserStringFind(Value.Value.string, FormSet.PackageListHandle)) {
-    return EFI_NOT_FOUND;
+  if (PoolString Text; Value.IsString()) {
+    RETURN_IF_ERROR(BrowserStringRead(Value.Value.string, FormSet.PackageListHandle, Text));
   }
   return QuestionValueAssign(FormSet, Question, Value);
 }

@@ -350,8 +350,8 @@ EFI_STATUS QuestionCallback(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Que
   // writes, and takes the text of the other.
   if (Question.HoldsText() && Value.Value.string != Question.MirrorStringId) {
     const EFI_STRING_ID Answer = std::exchange(Value.Value.string, Question.MirrorStringId);
-    const PoolString Text = !EFI_ERROR(Status) ? BrowserStringFind(Answer, FormSet.PackageListHandle) : nullptr;
-    if (Text) {
+    PoolString Text;
+    if (!EFI_ERROR(Status) && !EFI_ERROR(BrowserStringRead(Answer, FormSet.PackageListHandle, Text))) {
       AssignText(FormSet, Question, Text.get());
     }
   }

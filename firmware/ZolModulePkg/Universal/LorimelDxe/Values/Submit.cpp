@@ -23,16 +23,18 @@ bool RevertQuestion(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD
          (!Edited || !BytesEqual(Edited.View(), Value));
 }
 
-void DiscardForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
+// A copy that the pool has no room for leaves the changes pending.
+EFI_STATUS DiscardForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
   if (!Form.PendingChanges) {
-    return;
+    return EFI_SUCCESS;
   }
   for (const FORM_STORAGE_REQUEST& FormRequest : Form.StorageRequests) {
-    FormStorageSync(FormRequest, SyncDirection::SavedToEdit);
+    RETURN_IF_ERROR(FormStorageSync(FormRequest, SyncDirection::SavedToEdit));
     // The first round takes every question back, so the driver hears of each only once.
     DiscardNotifyDriver(FormSet, Form);
   }
   Form.PendingChanges = false;
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS DiscardFormSet(FORMSET_RECORD& FormSet) {
@@ -41,7 +43,7 @@ EFI_STATUS DiscardFormSet(FORMSET_RECORD& FormSet) {
   }
   for (STORAGE_RECORD& Storage : FormSet.Storages) {
     if (Storage.Request.RequestElementCount != 0) {
-      StorageSyncCopies(Storage, SyncDirection::SavedToEdit);
+      RETURN_IF_ERROR(StorageSyncCopies(Storage, SyncDirection::SavedToEdit));
     }
   }
   for (FORM_RECORD& Form : FormSet.Forms) {
@@ -143,7 +145,7 @@ void DiscardNotifyDriver(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
 
 EFI_STATUS ChangesDiscard(FORMSET_RECORD* FormSet, FORM_RECORD* Form, SETTING_SCOPE Scope) {
   switch (Scope) {
-    case SCOPE_FORM: DiscardForm(*FormSet, *Form); return EFI_SUCCESS;
+    case SCOPE_FORM: return DiscardForm(*FormSet, *Form);
     case SCOPE_FORMSET: return DiscardFormSet(*FormSet);
     case SCOPE_SYSTEM: return SettleSystem(DiscardFormSet);
     default: return EFI_UNSUPPORTED;
