@@ -4,10 +4,8 @@
 
 EFI_STATUS VariableReadAlloc(const CHAR16* Name, const EFI_GUID* Guid, PoolBuffer* Value, UINT32* Attributes) {
   ASSERT(Name != nullptr && Guid != nullptr && Value != nullptr);
-  const EFI_STATUS Status =
-      Value->Fill([&](UINTN* Size, void* Data) { return gRT->GetVariable(Name, Guid, Attributes, Size, Data); });
-  ASSERT(Status != EFI_OUT_OF_RESOURCES, "*Value != nullptr");
-  return Status;
+  // Running out of pool for the copy is the caller's to report, as out-of-resources.
+  return Value->Fill([&](UINTN* Size, void* Data) { return gRT->GetVariable(Name, Guid, Attributes, Size, Data); });
 }
 
 EFI_STATUS GlobalVariableReadAlloc(const CHAR16* Name, PoolBuffer* Value) {

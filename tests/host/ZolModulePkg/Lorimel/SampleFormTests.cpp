@@ -1,6 +1,8 @@
 // Using the sample driver's forms, which have every kind of statement.
+#include <Guid/GlobalVariable.h>
 #include <Library/EventLib.h>
 #include <Library/HiiServicesLib.h>
+#include <Library/VariableLib.h>
 
 #include <random>
 
@@ -16,9 +18,10 @@ using testing::ElementsAre;
 
 class SampleFormTest : public ScreenTest {
  protected:
-  // Each test starts from the driver's first settings.
+  // Each test starts from the driver's first settings, on a platform whose language is set, as on the machine.
   SampleFormTest() {
     gSettings = {};
+    GlobalVariableWrite(PLATFORM_LANG_VARIABLE, VARIABLE_NV_BS_RT, BytesAt("en-US", 6));
     EXPECT_SUCCESS(SampleForms::gImage.Entry(gImageHandle, gST));
   }
 

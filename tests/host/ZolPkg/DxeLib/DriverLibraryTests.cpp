@@ -151,6 +151,14 @@ TEST_F(DriverLibraries, AVariableCanBeReadAsAStringWhateverItHolds) {
   EXPECT_STREQ(Value.Text(), "abc");
   EXPECT_EQ(StrLen(Value.Text<CHAR16>()), 2U);
   EXPECT_EQ(Value.As<UINT32>(), nullptr);
+
+  // Without pool for its copy, the read fails and leaves nothing behind.
+  const UINTN Before = LivePoolBlocks();
+  FailPoolAllocations();
+  EXPECT_EQ(GlobalVariableReadAlloc(PLATFORM_LANG_VARIABLE, &Value), EFI_OUT_OF_RESOURCES);
+  FailPoolAllocations(0, 0);
+  EXPECT_FALSE(Value);
+  EXPECT_LE(LivePoolBlocks(), Before);
 }
 
 TEST_F(DriverLibraries, NotificationsRunAtOnceAndForEveryInstallation) {
