@@ -236,6 +236,30 @@ TEST_F(ValueTest, ADiscardTakesEveryEditBackOrSaysThatThePoolRanOut) {
   }
 }
 
+// A submit that runs out of pool fails and leaves the changes pending; one that says it succeeded has brought the
+// saved copy level with what it sent, so that a later discard or save cannot bring back what was there before.
+TEST_F(ValueTest, ASubmitKeepsTheSavedCopyLevelOrSaysThatThePoolRanOut) {
+  for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET}) {
+    bool Failed = true;
+    for (UINTN Successes = 0; Failed; ++Successes) {
+      OpenAndEditAll();
+      FailPoolAllocations(Successes, 1);
+      const EFI_STATUS Status = ChangesSubmit(Loaded.get(), FormWith(11), Scope);
+      Failed = PoolAllocationsFailed();
+      RestorePoolAllocations();
+      if (Status == EFI_SUCCESS) {
+        EXPECT_EQ(NumbersIn(VALUE_SOURCE_SAVED, {11, 12, 13, 14}), NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 13, 14}))
+            << Successes;
+        EXPECT_FALSE(FormWith(11)->PendingChanges) << Successes;
+      } else {
+        // What the routing of a failed send answers is its own; the changes stay pending all the same.
+        EXPECT_TRUE(Failed && EFI_ERROR(Status) && FormWith(11)->PendingChanges) << Successes;
+      }
+      ASSERT_FALSE(HasFailure()) << Scope;
+    }
+  }
+}
+
 TEST_F(ValueTest, ADiscardedStringIsReportedWithItsSavedTextAndAPasswordNotAtAll) {
   Driver.Data = {'a', 0, 'b', 0};
   Open({Stores(), Form(1, 0, {String(At(1, BUFFER, 0), 0, 1), Password(At(2, BUFFER, 2), 0, 1)})});

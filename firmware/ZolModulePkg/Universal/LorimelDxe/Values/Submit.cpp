@@ -53,6 +53,8 @@ EFI_STATUS DiscardFormSet(FORMSET_RECORD& FormSet) {
   return EFI_SUCCESS;
 }
 
+// A saved copy that the pool has no room to bring level with what was sent leaves the changes pending, so that a
+// later discard cannot bring back what the driver no longer holds; sending them again does no harm.
 EFI_STATUS SubmitForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
   RETURN_IF_ERROR(NoSubmitChecksRun(FormSet, &Form));
   if (!Form.PendingChanges) {
@@ -60,7 +62,7 @@ EFI_STATUS SubmitForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
   }
   for (const FORM_STORAGE_REQUEST& FormRequest : Form.StorageRequests) {
     RETURN_IF_ERROR(StorageSend(FormSet, *FormRequest.Storage, FormRequest.Request));
-    FormStorageSync(FormRequest, SyncDirection::EditToSaved);
+    RETURN_IF_ERROR(FormStorageSync(FormRequest, SyncDirection::EditToSaved));
   }
   Form.PendingChanges = false;
   return EFI_SUCCESS;
@@ -74,7 +76,7 @@ EFI_STATUS SubmitFormSet(FORMSET_RECORD& FormSet) {
   for (STORAGE_RECORD& Storage : FormSet.Storages) {
     if (Storage.Request.RequestElementCount != 0) {
       RETURN_IF_ERROR(StorageSend(FormSet, Storage, Storage.Request));
-      StorageSyncCopies(Storage, SyncDirection::EditToSaved);
+      RETURN_IF_ERROR(StorageSyncCopies(Storage, SyncDirection::EditToSaved));
     }
   }
   SetFormSetPendingChanges(FormSet, false);
