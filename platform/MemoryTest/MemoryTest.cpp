@@ -1,4 +1,5 @@
-// Tests RAM by samples. The host backs each page that a guest touches, so the lowest level touches hardly any.
+// Tests RAM by samples. The host backs each page that a guest writes, and QEMU's RAM two mebibytes at a time, so the
+// minimal level, which every boot runs, writes none: it hands the RAM over range by range as the others do.
 #include "MemoryTest/MemoryTest.h"
 
 #include <Library/DebugLib.h>
@@ -13,7 +14,8 @@ namespace {
 using RESOURCE = EFI_HOB_RESOURCE_DESCRIPTOR;
 
 constexpr UINT64 RANGE_SIZE = 1_GiB;
-constexpr UINT64 SAMPLE_DISTANCE_AT_LEVEL[] = {RANGE_SIZE, 16_MiB, 1_MiB};
+constexpr UINT64 NO_SAMPLES = 0;
+constexpr UINT64 SAMPLE_DISTANCE_AT_LEVEL[] = {NO_SAMPLES, 16_MiB, 1_MiB};
 constexpr UINT64 RAM_CAPABILITIES = EFI_MEMORY_UC | EFI_MEMORY_WC | EFI_MEMORY_WT | EFI_MEMORY_WB;
 
 struct PROGRESS {
@@ -61,6 +63,9 @@ MutableBytes NextRange() {
 }
 
 bool IsSound(MutableBytes Range) {
+  if (mProgress.SampleDistance == NO_SAMPLES) {
+    return true;
+  }
   for (UINT64 Offset = 0; Offset < Range.size(); Offset += mProgress.SampleDistance) {
     if (!HoldsValues(AddressOf(&Range[Offset]))) {
       return false;

@@ -5,6 +5,9 @@
 #include <Protocol/MemoryTest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Host/Machine.h"
 #include "MemoryTest/MemoryTest.h"
 #include "Support/Assertions.h"
@@ -17,9 +20,9 @@ SYSTEM_MEMORY_TEST_PROTOCOL& Tester() {
   return *LocateProtocol<SYSTEM_MEMORY_TEST_PROTOCOL>();
 }
 
-EFI_STATUS Begin() {
+EFI_STATUS Begin(MEMORY_TEST_LEVEL Level = MEMORY_TEST_MINIMAL) {
   BOOLEAN RequireSoftEccInit = true;
-  const EFI_STATUS Status = Tester().BeginTest(&Tester(), MEMORY_TEST_MINIMAL, &RequireSoftEccInit);
+  const EFI_STATUS Status = Tester().BeginTest(&Tester(), Level, &RequireSoftEccInit);
   EXPECT_FALSE(RequireSoftEccInit);
   return Status;
 }
@@ -49,18 +52,28 @@ TEST(MemoryTestProtocol, EndingEarlyStillMakesAllMemoryUsable) {
   EXPECT_EQ(Begin(), EFI_NO_MEDIA);
 }
 
-TEST(MemoryTestProtocol, ReachesTheTotalAndTouchesOnePageOfEachGibibyte) {
+struct LEVEL_CASE {
+  const char* Name;
+  MEMORY_TEST_LEVEL Level;
+  UINT64 PagesTouched;
+};
+
+class MemoryTestLevels : public testing::TestWithParam<LEVEL_CASE> {};
+
+// The host backs each page that the guest writes, and QEMU's RAM two mebibytes at a time: the minimal level, which
+// every boot runs, writes none.
+TEST_P(MemoryTestLevels, ReachTheTotalAndWriteOnePageForEachSample) {
   constexpr UINT64 SIZE = 2_GiB + 16_MiB;
+  const auto [Name, Level, PagesTouched] = GetParam();
   StartHostCore({.HighMemory = SIZE});
-  void* Ram = mmap(nullptr, SIZE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  for (UINT64 Offset = 0; Offset < SIZE; Offset += 1_GiB) {
-    ASSERT_EQ(mprotect(PointerTo(AddressOf(Ram) + Offset), EFI_PAGE_SIZE, PROT_READ | PROT_WRITE), 0);
-  }
+  void* Ram = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(Ram, MAP_FAILED);
+  ASSERT_EQ(madvise(Ram, SIZE, MADV_NOHUGEPAGE), 0);
   for (auto& Resource : HobsOf<EFI_HOB_RESOURCE_DESCRIPTOR>()) {
     Resource.PhysicalStart = Resource.PhysicalStart == 4_GiB ? AddressOf(Ram) : Resource.PhysicalStart;
   }
   ASSERT_SUCCESS(MemoryTest::Install());
-  ASSERT_SUCCESS(Begin());
+  ASSERT_SUCCESS(Begin(Level));
 
   const std::pair<EFI_STATUS, UINT64> StepsWithRest[] = {
       {EFI_SUCCESS, SIZE - 1_GiB}, {EFI_SUCCESS, 16_MiB}, {EFI_SUCCESS, 0}, {EFI_NOT_FOUND, 0}};
@@ -73,7 +86,17 @@ TEST(MemoryTestProtocol, ReachesTheTotalAndTouchesOnePageOfEachGibibyte) {
     EXPECT_EQ(Total - Tested, Rest);
     EXPECT_FALSE(Error);
   }
+  std::vector<unsigned char> Resident(SIZE / EFI_PAGE_SIZE);
+  ASSERT_EQ(mincore(Ram, SIZE, Resident.data()), 0);
+  EXPECT_EQ(std::ranges::count_if(Resident, [](unsigned char Page) { return Page & 1; }), PagesTouched);
+  munmap(Ram, SIZE);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, MemoryTestLevels,
+                         testing::Values(LEVEL_CASE{"Minimal", MEMORY_TEST_MINIMAL, 0},
+                                         LEVEL_CASE{"Quick", MEMORY_TEST_QUICK, (2_GiB + 16_MiB) / 16_MiB},
+                                         LEVEL_CASE{"Thorough", MEMORY_TEST_THOROUGH, (2_GiB + 16_MiB) / 1_MiB}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct HIGH_RAM_CASE {
   UINT64 Size;
