@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "Support/HostCore.h"
+#include "Support/TestPath.h"
 
 namespace {
 
@@ -141,6 +142,26 @@ TEST_F(Handles, APathLeadsToTheDeepestHandleWithTheProtocol) {
   EXPECT_EQ(LocateAlongPath(DISK.Guid, Beyond.Get()).Handle, Shallow);
   EXPECT_FALSE(LocateAlongPath(FILES.Guid, Beyond.Get()));
   EXPECT_EQ(InstallOnNewHandle(Device.Get()), EFI_ALREADY_STARTED);
+}
+
+// Every byte behind a node's header counts, whatever the node's length: 12, 6 and 24 bytes here.
+TEST_F(Handles, APathMatchesOnlyWhereEveryByteOfItsNodesDoes) {
+  const TestPath Root{PCI_ROOT_NODE};
+  const TestPath Path = Root / PciNode(1, 1) / WithTail(HARDWARE_VENDOR_DEVICE_PATH{}, ByteVector(4, 0xA5));
+  EFI_HANDLE Shallow = NewHandle(static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Root), &BUS);
+  EFI_HANDLE Deep = NewHandle(static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Path), &BUS);
+  ASSERT_EQ(LocateAlongPath(BUS.Guid, Path).Handle, Deep);
+
+  const UINTN RootSize = sizeof(PCI_ROOT_NODE);
+  for (const EFI_DEVICE_PATH_PROTOCOL* Node : NodesOf(static_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Path))) {
+    const UINTN Start = AddressOf(Node) - AddressOf(Path.Value().data());
+    for (UINTN Offset = Start + sizeof(EFI_DEVICE_PATH_PROTOCOL); Offset < Start + Node->Length; ++Offset) {
+      ByteVector Changed = Path.Value();
+      Changed[Offset] ^= 0x10;
+      const auto* Other = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Changed.data());
+      EXPECT_EQ(LocateAlongPath(BUS.Guid, Other).Handle, Offset < RootSize ? nullptr : Shallow) << "byte " << Offset;
+    }
+  }
 }
 
 TEST_F(Handles, ConnectingBuildsTheTreeAndDisconnectingTakesItDown) {
