@@ -2,9 +2,9 @@
 #include "Core/Connect.h"
 
 #include <Library/DevicePathLib.h>
-#include <Library/EventLib.h>
 #include <Protocol/DriverBinding.h>
 
+#include "Core/Events.h"
 #include "Core/Openings.h"
 
 namespace Core {
@@ -33,7 +33,7 @@ BINDING* BindingOf(EFI_HANDLE Driver) {
 }
 
 EFI_STATUS RankDrivers(const EFI_HANDLE* Preferred, PoolVector<CANDIDATE>& Candidates) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   for (const INTERFACE& Interface : InterfacesOf(BINDING::Guid)) {
     auto* Binding = static_cast<BINDING*>(Interface.Pointer);
     if (Binding == nullptr) {

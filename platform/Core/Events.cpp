@@ -2,7 +2,6 @@
 #include "Core/Events.h"
 
 #include <Guid/EventGroup.h>
-#include <Library/EventLib.h>
 #include <Library/Hardware.h>
 #include <Library/ListLib.h>
 #include <Library/MemoryAllocationLib.h>
@@ -121,7 +120,7 @@ UINT64 Later(UINT64 Time, UINT64 Delay) {
 
 // Takes the signal when there is one. Otherwise it can queue the wait notification, which runs on the way out.
 EFI_STATUS TakeSignal(EFI_EVENT Token, bool Ask) {
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   EVENT* Event = FindEvent(Token);
   if (Event == nullptr || (Event->Type & EVT_NOTIFY_SIGNAL) != 0) {
     return EFI_INVALID_PARAMETER;
@@ -154,7 +153,7 @@ void TimerSinceTickSet(SINCE_TICK Measure) {
 }
 
 void SignalGroup(const EFI_GUID& Group) {
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   for (EVENT& Event : RecordsOf<EVENT>(mEvents)) {
     if (Event.Group == Group) {
       SignalAlone(Event);
@@ -163,7 +162,7 @@ void SignalGroup(const EFI_GUID& Group) {
 }
 
 void StopTimers() {
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   for (EVENT& Event : RecordsOf<EVENT>(mEvents)) {
     Event.Deadline = NEVER;
   }
@@ -204,13 +203,13 @@ EFI_STATUS CreateEventEx(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify
     return EFI_OUT_OF_RESOURCES;
   }
   *Event = Record->Token;
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   ListInsertTail(&mEvents, &Record.release()->Link);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS CloseEvent(EFI_EVENT Event) {
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   const PoolPtr<EVENT> Record{FindEvent(Event)};
   if (!Record) {
     return EFI_INVALID_PARAMETER;
@@ -221,7 +220,7 @@ EFI_STATUS CloseEvent(EFI_EVENT Event) {
 }
 
 EFI_STATUS SignalEvent(EFI_EVENT Event) {
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   EVENT* Record = FindEvent(Event);
   if (Record == nullptr) {
     return EFI_INVALID_PARAMETER;
@@ -255,7 +254,7 @@ EFI_STATUS WaitForEvent(UINTN Count, const EFI_EVENT* Events, UINTN* Index) {
 }
 
 EFI_STATUS SetTimer(EFI_EVENT Event, EFI_TIMER_DELAY Kind, UINT64 Time) {
-  const TplGuard Lock{TPL_HIGH_LEVEL};
+  const TplLock Lock{TPL_HIGH_LEVEL};
   EVENT* Record = FindEvent(Event);
   if (Record == nullptr || (Record->Type & EVT_TIMER) == 0 || Kind > TimerRelative) {
     return EFI_INVALID_PARAMETER;

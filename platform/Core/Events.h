@@ -25,6 +25,18 @@ void StopTimers();
 EFI_TPL RaiseTpl(EFI_TPL Level);
 void RestoreTpl(EFI_TPL Level);
 
+// The core's own lock: what TplGuard does, without the calls through the service table.
+class [[nodiscard]] TplLock {
+ public:
+  explicit TplLock(EFI_TPL Level) : Previous{RaiseTpl(Level)} {}
+  TplLock(const TplLock&) = delete;
+  TplLock& operator=(const TplLock&) = delete;
+  ~TplLock() { RestoreTpl(Previous); }
+
+ private:
+  EFI_TPL Previous;
+};
+
 EFI_STATUS CreateEvent(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context, EFI_EVENT* Event);
 EFI_STATUS CreateEventEx(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, const void* Context,
                          const EFI_GUID* Group, EFI_EVENT* Event);

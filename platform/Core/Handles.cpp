@@ -2,11 +2,11 @@
 #include "Core/Handles.h"
 
 #include <Library/DevicePathLib.h>
-#include <Library/EventLib.h>
 
 #include <cstdarg>
 
 #include "Core/Connect.h"
+#include "Core/Events.h"
 #include "Core/Locate.h"
 #include "Core/Openings.h"
 #include "Core/Token.h"
@@ -118,7 +118,7 @@ void Remove(HANDLE& Handle, INTERFACE& Interface) {
 }
 
 EFI_STATUS CheckInstalled(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Pointer) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (Protocol == nullptr || !IsHandle(Handle)) {
     return EFI_INVALID_PARAMETER;
   }
@@ -134,7 +134,7 @@ EFI_STATUS Withdraw(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Poi
     ConnectController(Handle, nullptr, nullptr, true);
     return EFI_ACCESS_DENIED;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   RETURN_IF_ERROR(CheckInstalled(Handle, Protocol, Pointer));
   Change(*FindInterface(Handle, *Protocol));
   return EFI_SUCCESS;
@@ -150,7 +150,7 @@ bool IsDuplicatePath(const PAIR& Pair) {
 
 EFI_STATUS InstallAll(EFI_HANDLE& Handle, std::span<const PAIR> Pairs) {
   // Held throughout, so that no notification sees a handle that is half made.
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (std::ranges::any_of(Pairs, IsDuplicatePath)) {
     return EFI_ALREADY_STARTED;
   }
@@ -228,7 +228,7 @@ INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
 }
 
 void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const INTERFACE* Interface = FindInterface(Handle, Protocol);
   return Interface != nullptr ? Interface->Pointer : nullptr;
 }
@@ -238,7 +238,7 @@ UINTN Withdrawals() {
 }
 
 bool IsHandle(EFI_HANDLE Handle) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   return FindHandle(Handle) != nullptr;
 }
 
@@ -247,7 +247,7 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
   if (Handle == nullptr || Protocol == nullptr || Type != EFI_NATIVE_INTERFACE) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   HANDLE* Owner = FindHandle(*Handle);
   if (*Handle != nullptr && (Owner == nullptr || Owner->Find(*Protocol) != nullptr)) {
     return EFI_INVALID_PARAMETER;
@@ -304,7 +304,7 @@ EFI_STATUS UninstallMultipleProtocolInterfaces(EFI_HANDLE Handle, ...) {
 }
 
 EFI_STATUS ProtocolsPerHandle(EFI_HANDLE Handle, const EFI_GUID*** Protocols, UINTN* Count) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const HANDLE* Record = FindHandle(Handle);
   if (Record == nullptr || Protocols == nullptr || Count == nullptr) {
     return EFI_INVALID_PARAMETER;

@@ -4,10 +4,10 @@
 
 #include <Library/DebugLib.h>
 #include <Library/DevicePathLib.h>
-#include <Library/EventLib.h>
 #include <Library/Hardware.h>
 #include <Protocol/LoadedImage.h>
 
+#include "Core/Events.h"
 #include "Core/ImageFile.h"
 #include "Core/Openings.h"
 #include "Core/Pages.h"
@@ -61,7 +61,7 @@ LIST_NODE mImages = EmptyList(mImages);
 RUN* mInnermostRun;
 
 IMAGE* FindImage(EFI_HANDLE Handle) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   return RecordsOf<IMAGE>(mImages).Find([&](const IMAGE& Image) { return Image.Handle == Handle; });
 }
 
@@ -124,7 +124,7 @@ EFI_STATUS RecordOrigin(IMAGE& Image, const EFI_DEVICE_PATH_PROTOCOL* Path, PATH
 }
 
 EFI_STATUS Publish(PoolPtr<IMAGE> Image, EFI_HANDLE& Handle) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   RETURN_IF_ERROR(InstallMultipleProtocolInterfaces(&Image->Handle, &EFI_LOADED_IMAGE_PROTOCOL::Guid, &Image->Info,
                                                     &EFI_LOADED_IMAGE_DEVICE_PATH_PROTOCOL_GUID, Image->Path.get(),
                                                     nullptr));
@@ -137,7 +137,7 @@ void Discard(IMAGE& Image) {
   CloseAllOf(Image.Handle);
   UninstallProtocolInterface(Image.Handle, &EFI_LOADED_IMAGE_DEVICE_PATH_PROTOCOL_GUID, Image.Path.get());
   UninstallProtocolInterface(Image.Handle, &EFI_LOADED_IMAGE_PROTOCOL::Guid, &Image.Info);
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   ListRemoveEntry(&Image.Link);
   PoolDeleter{}(&Image);
 }
@@ -186,7 +186,7 @@ EFI_STATUS StartImage(EFI_HANDLE Handle, UINTN* ExitDataSize, CHAR16** ExitData)
   mInnermostRun = &Run;
   {
     // Changes nothing now, but puts the level back should the image leave it raised.
-    const TplGuard Level{TPL_APPLICATION};
+    const TplLock Level{TPL_APPLICATION};
     CallAbandonable(CallEntry, &Run, &Run.WayOut);
   }
   mInnermostRun = Run.Outer;

@@ -2,7 +2,6 @@
 #include "Core/Locate.h"
 
 #include <Library/DevicePathLib.h>
-#include <Library/EventLib.h>
 #include <Library/MathLib.h>
 
 #include "Core/Events.h"
@@ -136,7 +135,7 @@ EFI_STATUS RegisterProtocolNotify(const EFI_GUID* Protocol, EFI_EVENT Event, voi
     return EFI_OUT_OF_RESOURCES;
   }
   *Registration = Record->Token;
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   ListInsertTail(&mRegistrations, &Record.release()->Link);
   return EFI_SUCCESS;
 }
@@ -145,7 +144,7 @@ EFI_STATUS LocateProtocol(const EFI_GUID* Protocol, void* Registration, void** I
   if (Protocol == nullptr || Interface == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const INTERFACE* Found =
       Registration != nullptr ? NextUnseen(Registration, true).Interface : InterfacesOf(*Protocol).First();
   *Interface = Found != nullptr ? Found->Pointer : nullptr;
@@ -157,7 +156,7 @@ EFI_STATUS LocateHandle(EFI_LOCATE_SEARCH_TYPE How, const EFI_GUID* Protocol, vo
   if (!IsValidSearch(How, Protocol, Registration) || Size == nullptr || (*Size != 0 && Buffer == nullptr)) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const std::span Room{Buffer, *Size / sizeof(EFI_HANDLE)};
   const UINTN Count = Search(How, Protocol, Registration, Room);
   if (Count == 0) {
@@ -174,7 +173,7 @@ EFI_STATUS LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE How, const EFI_GUID* Protoc
   }
   *Count = 0;
   *Buffer = nullptr;
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   PoolVector<EFI_HANDLE> Found;
   if (!Found.Resize(Search(How, Protocol, Registration, {}))) {
     return EFI_OUT_OF_RESOURCES;
@@ -191,7 +190,7 @@ EFI_STATUS LocateDevicePath(const EFI_GUID* Protocol, const EFI_DEVICE_PATH_PROT
   if (Protocol == nullptr || Path == nullptr || *Path == nullptr || Device == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const EFI_DEVICE_PATH_PROTOCOL* Deepest = nullptr;
   for (const INTERFACE& Interface : InterfacesOf(*Protocol)) {
     const INTERFACE* Own = Interface.Owner->Find(EFI_DEVICE_PATH_PROTOCOL::Guid);

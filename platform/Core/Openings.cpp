@@ -1,11 +1,10 @@
 // The rules of OpenProtocol. The openings are also the only record of which driver manages which controller.
 #include "Core/Openings.h"
 
-#include <Library/EventLib.h>
-
 #include <optional>
 
 #include "Core/Connect.h"
+#include "Core/Events.h"
 
 namespace Core {
 namespace {
@@ -18,7 +17,7 @@ constexpr UINT32 EXCLUSIVE = EFI_OPEN_PROTOCOL_EXCLUSIVE;
 constexpr UINT32 CLAIMS = BY_DRIVER | EXCLUSIVE;
 
 std::optional<OPENING> FirstOpening(EFI_HANDLE Handle, const EFI_GUID& Protocol, UINT32 Attributes) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (const INTERFACE* Interface = FindInterface(Handle, Protocol)) {
     for (const OPENING& Opening : Interface->Openings) {
       if ((Opening.Attributes & Attributes) != 0) {
@@ -68,8 +67,10 @@ EFI_STATUS Record(INTERFACE& Interface, const OPENING& New) {
   return Interface.Openings.Append(New) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
-// The interface for OpenProtocol and HandleProtocol, to be called under the lock.
-EFI_STATUS Look(EFI_HANDLE Handle, const EFI_GUID& Protocol, void** Interface, INTERFACE*& Found) {
+// The interface for OpenProtocol and HandleProtocol, to be called under the lock. Drivers ask HandleProtocol thousands
+// of times in a boot, so this is written into each caller rather than called.
+[[gnu::always_inline]] inline EFI_STATUS Look(EFI_HANDLE Handle, const EFI_GUID& Protocol, void** Interface,
+                                              INTERFACE*& Found) {
   const HANDLE* Owner = FindHandle(Handle);
   if (Owner == nullptr) {
     return EFI_INVALID_PARAMETER;
@@ -84,7 +85,7 @@ EFI_STATUS Look(EFI_HANDLE Handle, const EFI_GUID& Protocol, void** Interface, I
 }  // namespace
 
 EFI_STATUS CollectOpenings(EFI_HANDLE Handle, UINT32 Attribute, PoolVector<OPENING>& Found) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const HANDLE* Owner = FindHandle(Handle);
   if (Owner == nullptr) {
     return EFI_INVALID_PARAMETER;
@@ -111,7 +112,7 @@ bool IsHeld(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
 }
 
 void CloseAllOf(EFI_HANDLE Agent) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   for (const HANDLE& Handle : Handles()) {
     for (INTERFACE& Interface : Handle.Interfaces()) {
       Interface.Openings.RemoveIf([&](const OPENING& Opening) { return Opening.AgentHandle == Agent; });
@@ -124,7 +125,7 @@ EFI_STATUS HandleProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** In
   if (Protocol == nullptr || Interface == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   INTERFACE* Found = nullptr;
   return Look(Handle, *Protocol, Interface, Found);
 }
@@ -141,14 +142,14 @@ EFI_STATUS OpenProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Inte
     return Status;
   }
 
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   INTERFACE* Found = nullptr;
   RETURN_IF_ERROR(Look(Handle, *Protocol, OnlyTest ? nullptr : Interface, Found));
   return Status == EFI_SUCCESS && Agent != nullptr ? Record(*Found, Opening) : Status;
 }
 
 EFI_STATUS CloseProtocol(EFI_HANDLE Handle, const EFI_GUID* Protocol, EFI_HANDLE Agent, EFI_HANDLE Controller) {
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (Protocol == nullptr || !IsHandle(Handle) || !IsHandle(Agent) ||
       (Controller != nullptr && !IsHandle(Controller))) {
     return EFI_INVALID_PARAMETER;
@@ -167,7 +168,7 @@ EFI_STATUS OpenProtocolInformation(EFI_HANDLE Handle, const EFI_GUID* Protocol, 
   if (Protocol == nullptr || Entries == nullptr || Count == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const INTERFACE* Interface = FindInterface(Handle, *Protocol);
   if (Interface == nullptr) {
     return EFI_NOT_FOUND;

@@ -3,11 +3,12 @@
 #include "Core/Pages.h"
 
 #include <Library/BaseMemoryLib.h>
-#include <Library/EventLib.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
+
+#include "Core/Events.h"
 
 namespace Core {
 namespace {
@@ -134,7 +135,7 @@ EFI_STATUS AddFreePages(EFI_PHYSICAL_ADDRESS Start, UINT64 Length) {
   if (Length == 0 || Length % EFI_PAGE_SIZE != 0) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (TypeOfPages(Start, SizeToPages(Length)) != ABSENT) {
     return EFI_ACCESS_DENIED;
   }
@@ -157,7 +158,7 @@ EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE How, EFI_MEMORY_TYPE Type, UINTN Page
   if (How >= MaxAllocateType || !IsAllocatableType(Type) || Pages == 0 || Memory == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (How == AllocateAddress && TypeOfPages(*Memory, Pages) != EfiConventionalMemory) {
     return EFI_NOT_FOUND;
   }
@@ -175,7 +176,7 @@ EFI_STATUS FreePages(EFI_PHYSICAL_ADDRESS Memory, UINTN Pages) {
   if (Memory % EFI_PAGE_SIZE != 0 || Pages == 0) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   if (!IsAllocatableType(TypeOfPages(Memory, Pages).value_or(ABSENT))) {
     return EFI_NOT_FOUND;
   }
@@ -195,7 +196,7 @@ EFI_STATUS GetMemoryMap(UINTN* MapSize, EFI_MEMORY_DESCRIPTOR* Map, UINTN* MapKe
     *DescriptorVersion = EFI_MEMORY_DESCRIPTOR_VERSION;
   }
 
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   const UINTN Capacity = std::exchange(*MapSize, 0);
   ForEachRegion([&](const REGION&) { *MapSize += sizeof(EFI_MEMORY_DESCRIPTOR); });
   if (Capacity < *MapSize) {

@@ -1,11 +1,10 @@
 // Small blocks come in powers of two, cut from pages that the pool keeps. A large one has pages of its own.
 #include "Core/Pool.h"
 
-#include <Library/EventLib.h>
-
 #include <algorithm>
 #include <utility>
 
+#include "Core/Events.h"
 #include "Core/Pages.h"
 
 namespace Core {
@@ -71,7 +70,7 @@ EFI_STATUS AllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, void** Buffer) {
   }
   Size += sizeof(BLOCK);
 
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   BLOCK** FreeList = FreeListFor(Type, Size);
   BLOCK* Block = FreeList != nullptr ? TakeSmall(*FreeList, Type, Size) : TakePages(Type, Size);
   if (Block == nullptr) {
@@ -86,7 +85,7 @@ EFI_STATUS FreePool(void* Buffer) {
   if (Buffer == nullptr || AddressOf(Buffer) % sizeof(BLOCK) != 0) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   BLOCK* Block = static_cast<BLOCK*>(Buffer) - 1;
   if (Block->Signature != IN_USE) {
     return EFI_INVALID_PARAMETER;

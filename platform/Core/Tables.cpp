@@ -2,8 +2,8 @@
 #include "Core/Tables.h"
 
 #include <Guid/EventGroup.h>
-#include <Library/EventLib.h>
 #include <Library/MathLib.h>
+#include <Library/ServiceTables.h>
 
 #include "Core/Connect.h"
 #include "Core/Delays.h"
@@ -34,7 +34,7 @@ EFI_STATUS InstallConfigurationTable(const EFI_GUID* Guid, void* Table) {
   if (Guid == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const TplGuard Lock{TPL_NOTIFY};
+  const TplLock Lock{TPL_NOTIFY};
   UINTN& Count = gST->NumberOfTableEntries;
   EFI_CONFIGURATION_TABLE* End = gST->ConfigurationTable + Count;
   auto* Entry = std::ranges::find(gST->ConfigurationTable, End, *Guid, &EFI_CONFIGURATION_TABLE::VendorGuid);
