@@ -110,6 +110,10 @@ void Remove(HANDLE& Handle, INTERFACE& Interface) {
   ListRemoveEntry(&Interface.ProtocolLink);
   ForgetIfUnused(Interface.Protocol);
   PoolDeleter{}(&Interface);
+  Handle.Kinds = 0;
+  for (const INTERFACE& Other : Handle.Interfaces()) {
+    Handle.Kinds |= HANDLE::KindOf(Other.Protocol);
+  }
   if (IsListEmpty(&Handle.InterfaceList)) {
     ShortcutTo(Handle.Token) = nullptr;
     ListRemoveEntry(&Handle.Link);
@@ -189,6 +193,9 @@ EFI_STATUS UninstallAll(EFI_HANDLE Handle, std::span<const PAIR> Pairs) {
 // The core's busiest walk: connecting all controllers makes thousands of look-ups. So it steps from record to record,
 // and leaves out the check of the whole ring with which a range begins.
 INTERFACE* HANDLE::Find(const EFI_GUID& Protocol) const {
+  if ((Kinds & KindOf(Protocol)) == 0) {
+    return nullptr;
+  }
   const RecordsOf<INTERFACE> All = Interfaces();
   for (INTERFACE* Interface = All.First(); Interface != nullptr; Interface = All.After(*Interface)) {
     if (Interface->Protocol == Protocol) {
@@ -263,6 +270,7 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
   }
   *Handle = Owner->Token;
   ListInsertTail(&Owner->InterfaceList, &Record->Link);
+  Owner->Kinds |= HANDLE::KindOf(*Protocol);
   Enlist(*Entry, *Record);
   Publish(*Record.release(), Interface);
   return EFI_SUCCESS;

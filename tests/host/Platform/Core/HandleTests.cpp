@@ -96,6 +96,19 @@ TEST_F(Handles, ComeInOrderOfCreationAndAreStaleWithoutTheirLastInterface) {
   EXPECT_EQ(InstallProtocols(Second, &DISK), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(Handles, AHandleIsAskedForWhatItCarriesNowAndNothingElse) {
+  static constexpr TEST_PROTOCOL<65> LIKE_BUS;  // Its GUID's first word differs from BUS's only above the low bits.
+  EFI_HANDLE Handle = NewHandle(&BUS, &DISK);
+  EXPECT_EQ(ProtocolOn(Handle, LIKE_BUS.Guid), nullptr);
+
+  ASSERT_EQ(UninstallProtocols(Handle, &BUS), EFI_SUCCESS);
+  EXPECT_EQ(ProtocolOn(Handle, BUS.Guid), nullptr);
+  EXPECT_EQ(ProtocolOn(Handle, DISK.Guid), &DISK);
+  InstallProtocols(Handle, &LIKE_BUS);
+  EXPECT_EQ(ProtocolOn(Handle, LIKE_BUS.Guid), &LIKE_BUS);
+  EXPECT_EQ(ProtocolOn(Handle, BUS.Guid), nullptr);
+}
+
 TEST_F(Handles, SeveralInterfacesGoInAllOrNotAtAll) {
   const UINTN Blocks = LivePoolBlocks();
   EFI_HANDLE Handle = nullptr;
