@@ -32,23 +32,34 @@ BINDING* BindingOf(EFI_HANDLE Driver) {
   return static_cast<BINDING*>(InterfaceOn(Driver, BINDING::Guid));
 }
 
+// Connecting all controllers ranks the same drivers again and again. Without preferred drivers the ranking depends on
+// the bindings alone, so it is kept until one of them comes, goes or is replaced.
 EFI_STATUS RankDrivers(const EFI_HANDLE* Preferred, PoolVector<CANDIDATE>& Candidates) {
+  constexpr UINTN NOT_KEPT = MAX_UINTN;
+  static UINTN mKeptAt = NOT_KEPT;
+  [[clang::no_destroy]] static PoolVector<CANDIDATE> mKept;  // The core never ends.
+
   const TplLock Lock{TPL_NOTIFY};
-  for (const INTERFACE& Interface : InterfacesOf(BINDING::Guid)) {
-    auto* Binding = static_cast<BINDING*>(Interface.Pointer);
-    if (Binding == nullptr) {
-      continue;
+  const UINTN Now = ChangesOf(BINDING::Guid);
+  if (Preferred != nullptr || Now != mKeptAt) {
+    mKeptAt = NOT_KEPT;
+    mKept.Truncate(0);
+    for (const INTERFACE& Interface : InterfacesOf(BINDING::Guid)) {
+      auto* Binding = static_cast<BINDING*>(Interface.Pointer);
+      if (Binding == nullptr) {
+        continue;
+      }
+      const EFI_HANDLE Driver = Interface.Owner->Token;
+      if (!mKept.Append({Driver, RankOf(Driver, *Binding, Preferred), Binding})) {
+        return EFI_OUT_OF_RESOURCES;
+      }
+      for (UINTN Index = mKept.size() - 1; Index > 0 && mKept[Index - 1].Rank < mKept[Index].Rank; --Index) {
+        std::swap(mKept[Index - 1], mKept[Index]);
+      }
     }
-    const EFI_HANDLE Driver = Interface.Owner->Token;
-    if (!Candidates.Append({Driver, RankOf(Driver, *Binding, Preferred), Binding})) {
-      return EFI_OUT_OF_RESOURCES;
-    }
-    for (UINTN Index = Candidates.size() - 1; Index > 0 && Candidates[Index - 1].Rank < Candidates[Index].Rank;
-         --Index) {
-      std::swap(Candidates[Index - 1], Candidates[Index]);
-    }
+    mKeptAt = Preferred == nullptr ? Now : NOT_KEPT;
   }
-  return EFI_SUCCESS;
+  return Candidates.AppendAll(mKept) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
 EFI_STATUS StartDrivers(EFI_HANDLE Controller, const EFI_HANDLE* Preferred, const EFI_DEVICE_PATH_PROTOCOL* Remaining) {

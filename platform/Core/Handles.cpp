@@ -17,6 +17,7 @@ namespace {
 LIST_NODE mHandles = EmptyList(mHandles);
 UINTN mInstallations;
 UINTN mWithdrawals;
+UINTN mChanges;
 
 // Nearly every service begins by finding a handle. Tokens are consecutive, so few of them have to share a place here.
 HANDLE*& ShortcutTo(EFI_HANDLE Token) {
@@ -31,6 +32,7 @@ struct PROTOCOL {
   EFI_GUID Guid;
   PROTOCOL* Next = nullptr;  // Shares its place in the table.
   LIST_NODE Interfaces = EmptyList(Interfaces);
+  UINTN Changed = 0;  // The count of all changes when one of its interfaces last came, went or was replaced.
   UINTN Signature = SIGNATURE;
 };
 
@@ -56,10 +58,14 @@ PROTOCOL* NewProtocol(const EFI_GUID& Guid) {
   return *Place;
 }
 
-// A protocol leaves the table with its last interface.
-void ForgetIfUnused(const EFI_GUID& Guid) {
+// After a change among the protocol's interfaces. The protocol leaves the table with its last one.
+void NoteChange(const EFI_GUID& Guid) {
   PROTOCOL** Place = PlaceFor(Guid);
-  if (*Place != nullptr && IsListEmpty(&(*Place)->Interfaces)) {
+  if (*Place == nullptr) {
+    return;
+  }
+  (*Place)->Changed = ++mChanges;
+  if (IsListEmpty(&(*Place)->Interfaces)) {
     PROTOCOL* Unused = std::exchange(*Place, (*Place)->Next);
     PoolDeleter{}(Unused);
   }
@@ -67,6 +73,7 @@ void ForgetIfUnused(const EFI_GUID& Guid) {
 
 // Behind the last interface of an older handle, which is nearly always the last one.
 void Enlist(PROTOCOL& Entry, INTERFACE& Interface) {
+  Entry.Changed = ++mChanges;
   const ProtocolInterfaces Others(Entry.Interfaces);
   INTERFACE* Older = Others.Last();
   while (Older != nullptr && AddressOf(Older->Owner->Token) > AddressOf(Interface.Owner->Token)) {
@@ -108,7 +115,7 @@ void Remove(HANDLE& Handle, INTERFACE& Interface) {
   ++mWithdrawals;
   ListRemoveEntry(&Interface.Link);
   ListRemoveEntry(&Interface.ProtocolLink);
-  ForgetIfUnused(Interface.Protocol);
+  NoteChange(Interface.Protocol);
   PoolDeleter{}(&Interface);
   Handle.Kinds = 0;
   for (const INTERFACE& Other : Handle.Interfaces()) {
@@ -244,6 +251,11 @@ UINTN Withdrawals() {
   return mWithdrawals;
 }
 
+UINTN ChangesOf(const EFI_GUID& Protocol) {
+  const PROTOCOL* Entry = *PlaceFor(Protocol);
+  return Entry != nullptr ? Entry->Changed : 0;
+}
+
 bool IsHandle(EFI_HANDLE Handle) {
   const TplLock Lock{TPL_NOTIFY};
   return FindHandle(Handle) != nullptr;
@@ -265,7 +277,7 @@ EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol
     Owner = Record->Owner = NewHandle();
   }
   if (Entry == nullptr || !Record || Owner == nullptr) {
-    ForgetIfUnused(*Protocol);
+    NoteChange(*Protocol);
     return EFI_OUT_OF_RESOURCES;
   }
   *Handle = Owner->Token;
@@ -280,6 +292,7 @@ EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protoco
   RETURN_IF_ERROR(Withdraw(Handle, Protocol, Old, [&](INTERFACE& Interface) {
     Interface.Openings.Truncate(0);
     ++mWithdrawals;
+    NoteChange(Interface.Protocol);
     Publish(Interface, New);
   }));
   ConnectController(Handle, nullptr, nullptr, true);

@@ -65,6 +65,10 @@ void* InterfaceOn(EFI_HANDLE Handle, const EFI_GUID& Protocol);
 // was looked up stays good.
 UINTN Withdrawals();
 
+// Differs from any earlier value once an interface of the protocol has come, gone or been replaced. It is 0 while the
+// protocol has no interfaces.
+UINTN ChangesOf(const EFI_GUID& Protocol);
+
 EFI_STATUS InstallProtocolInterface(EFI_HANDLE* Handle, const EFI_GUID* Protocol, EFI_INTERFACE_TYPE Type,
                                     const void* Interface);
 EFI_STATUS ReinstallProtocolInterface(EFI_HANDLE Handle, const EFI_GUID* Protocol, const void* Old, const void* New);

@@ -209,6 +209,31 @@ TEST_F(Handles, DriversAreAskedByVersionAndAgainAfterAnotherHasStarted) {
   EXPECT_EQ(ProtocolOn(Controller, DISK.Guid), &Old);
 }
 
+TEST_F(Handles, EachConnectionRanksTheBindingsOfItsTime) {
+  const TestDriver Old{BUS.Guid, DISK.Guid, false, 1};
+  EFI_HANDLE Controller = NewHandle(&BUS);
+  const auto ConnectedBy = [&](const EFI_HANDLE* Preferred) {
+    gBS->ConnectController(Controller, Preferred, nullptr, false);
+    const void* Driver = ProtocolOn(Controller, DISK.Guid);
+    gBS->DisconnectController(Controller, nullptr, nullptr);
+    return Driver;
+  };
+  EXPECT_EQ(ConnectedBy(nullptr), &Old);
+
+  TestDriver New{BUS.Guid, DISK.Guid, false, 2};
+  const EFI_HANDLE Preferred[] = {Old.ImageHandle, nullptr};
+  EXPECT_EQ(ConnectedBy(nullptr), &New);
+  EXPECT_EQ(ConnectedBy(Preferred), &Old);
+  EXPECT_EQ(ConnectedBy(nullptr), &New);
+
+  New.Version = 0;
+  ASSERT_EQ(gBS->ReinstallProtocolInterface(New.ImageHandle, &EFI_DRIVER_BINDING_PROTOCOL::Guid, &New, &New),
+            EFI_SUCCESS);
+  EXPECT_EQ(ConnectedBy(nullptr), &Old);
+  UninstallProtocols<EFI_DRIVER_BINDING_PROTOCOL>(Old.ImageHandle, &Old);
+  EXPECT_EQ(ConnectedBy(nullptr), &New);
+}
+
 TEST_F(Handles, ADriverWhoseBindingGoesDuringAConnectionIsNotAsked) {
   TestDriver Disks{BUS.Guid, DISK.Guid, false, 2};
   const TestDriver Files{DISK.Guid, FILES.Guid, false, 1};
