@@ -35,7 +35,13 @@ struct REGION {
 std::array<BOUNDARY, 512> mBoundaries;
 UINTN mBoundaryCount;
 UINTN mMapKey;
-std::array<MEMORY_TYPE_INFO_ENTRY, EfiMaxMemoryType + 1> mUsage;
+constinit std::array<MEMORY_TYPE_INFO_ENTRY, EfiMaxMemoryType + 1> mUsage = [] {
+  std::array<MEMORY_TYPE_INFO_ENTRY, EfiMaxMemoryType + 1> Table{};
+  for (UINT32 Type = 0; Type < Table.size(); ++Type) {
+    Table[Type].MemoryType = Type;
+  }
+  return Table;
+}();
 
 // Region N lies below boundary N; the last one reaches to the end of the address space.
 REGION Region(UINTN Index) {
@@ -66,27 +72,37 @@ std::optional<EFI_MEMORY_TYPE> TypeOfPages(EFI_PHYSICAL_ADDRESS Start, UINTN Pag
   return Around.Type;
 }
 
-void RecountUsage() {
-  for (UINT32 Type = 0; Type < mUsage.size(); ++Type) {
-    mUsage[Type] = {Type, 0};
+// The usage table counts the pages of every type but free memory.
+void CountPages(EFI_MEMORY_TYPE Type, EFI_PHYSICAL_ADDRESS Start, EFI_PHYSICAL_ADDRESS End, bool Gained) {
+  if (Type < EfiMaxMemoryType && Type != EfiConventionalMemory) {
+    const auto Pages = static_cast<UINT32>((End - Start) / EFI_PAGE_SIZE);
+    UINT32& Count = mUsage[Type].PageCount;
+    Count = Gained ? Count + Pages : Count - Pages;
   }
-  ForEachRegion([](const REGION& Each) {
-    if (Each.Type < EfiMaxMemoryType && Each.Type != EfiConventionalMemory) {
-      mUsage[Each.Type].PageCount += static_cast<UINT32>(Each.Pages());
+}
+
+// Takes the pages from Start up to End off the types that they have, and counts them for the new one.
+void MoveUsage(EFI_PHYSICAL_ADDRESS Start, EFI_PHYSICAL_ADDRESS End, EFI_MEMORY_TYPE Type) {
+  for (UINTN Index = RegionIndexAt(Start);; ++Index) {
+    const REGION Each = Region(Index);
+    CountPages(Each.Type, std::max(Start, Each.Start), std::min(End, Each.End), false);
+    if (Each.End >= End) {
+      break;
     }
-  });
+  }
+  CountPages(Type, Start, End, true);
 }
 
 // The first page is never offered: its address is the null pointer.
 std::optional<EFI_PHYSICAL_ADDRESS> HighestFit(UINTN Pages, EFI_PHYSICAL_ADDRESS Limit) {
-  std::optional<EFI_PHYSICAL_ADDRESS> Highest;
-  ForEachRegion([&](const REGION& Each) {
+  for (UINTN Index = mBoundaryCount; Index-- > 1;) {
+    const REGION Each = Region(Index);
     const REGION Part{std::max(Each.Start, EFI_PAGE_SIZE), std::min(Each.End, Limit), Each.Type};
     if (Part.Type == EfiConventionalMemory && Part.Start < Part.End && Part.Pages() >= Pages) {
-      Highest = Part.End - PagesToSize(Pages);
+      return Part.End - PagesToSize(Pages);
     }
-  });
-  return Highest;
+  }
+  return std::nullopt;
 }
 
 // Memory below 4 GiB goes first, because disk controllers and many loaders reach no further.
@@ -123,11 +139,11 @@ EFI_STATUS DescribePages(EFI_PHYSICAL_ADDRESS Start, EFI_PHYSICAL_ADDRESS End, E
   if (Below + EdgeCount + Kept > mBoundaries.size()) {
     return EFI_OUT_OF_RESOURCES;
   }
+  MoveUsage(Start, End, Type);
   CopyMem(mBoundaries.data() + Below + EdgeCount, mBoundaries.data() + Above, Kept * sizeof(BOUNDARY));
   CopyMem(mBoundaries.data() + Below, Edges.data(), EdgeCount * sizeof(BOUNDARY));
   mBoundaryCount = Below + EdgeCount + Kept;
   ++mMapKey;
-  RecountUsage();
   return EFI_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "Core/Pages.h"
 #include "Core/Pool.h"
 #include "Host/Machine.h"
 #include "Support/HostCore.h"
@@ -110,6 +111,18 @@ TEST_F(Memory, TheUsageTableFollowsAllocations) {
   gBS->FreePages(Address, 2);
   EXPECT_EQ(Usage[EfiACPIMemoryNVS].PageCount, 3);
   EXPECT_EQ(Usage[EfiMaxMemoryType].MemoryType, EfiMaxMemoryType);
+
+  // Over free pages, the pages left and whatever lies above them, and then back to free memory for a part.
+  Core::DescribePages(Address - PagesToSize(3), Address + PagesToSize(9), EfiUnusableMemory);
+  Core::DescribePages(Address - PagesToSize(1), Address + PagesToSize(3), EfiConventionalMemory);
+  std::array<UINT64, EfiMaxMemoryType> FromMap{};
+  for (const EFI_MEMORY_DESCRIPTOR& Region : Map()) {
+    FromMap[Region.Type] += Region.Type != EfiConventionalMemory ? Region.NumberOfPages : 0;
+  }
+  for (UINT32 Type = 0; Type < EfiMaxMemoryType; ++Type) {
+    EXPECT_EQ(Usage[Type].MemoryType, Type);
+    EXPECT_EQ(Usage[Type].PageCount, FromMap[Type]) << "type " << Type;
+  }
 }
 
 TEST_F(Memory, PoolBlocksOfEverySizeAreApartAndFreedOnce) {
