@@ -191,9 +191,11 @@ EFI_STATUS LocateDevicePath(const EFI_GUID* Protocol, const EFI_DEVICE_PATH_PROT
     return EFI_INVALID_PARAMETER;
   }
   const TplLock Lock{TPL_NOTIFY};
+  // Nearly every caller asks for the handles of the paths themselves.
+  const bool OfPaths = *Protocol == EFI_DEVICE_PATH_PROTOCOL::Guid;
   const EFI_DEVICE_PATH_PROTOCOL* Deepest = nullptr;
   for (const INTERFACE& Interface : InterfacesOf(*Protocol)) {
-    const INTERFACE* Own = Interface.Owner->Find(EFI_DEVICE_PATH_PROTOCOL::Guid);
+    const INTERFACE* Own = OfPaths ? &Interface : Interface.Owner->Find(EFI_DEVICE_PATH_PROTOCOL::Guid);
     if (Own == nullptr || Own->Pointer == nullptr) {
       continue;
     }
