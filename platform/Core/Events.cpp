@@ -139,10 +139,13 @@ EFI_STATUS TakeSignal(EFI_EVENT Token, bool Ask) {
 void TimerTick() {
   const EFI_TPL Interrupted = RaiseTpl(TPL_HIGH_LEVEL);
   mNow += TICK_PERIOD;
-  for (EVENT& Event : RecordsOf<EVENT>(mEvents)) {
-    if (Event.Deadline <= mNow) {
-      Event.Deadline = Event.Period == 0 ? NEVER : Later(Event.Deadline, Event.Period);
-      Signal(Event);
+  // Every tick looks at every event, so this steps from record to record and leaves out the check of the whole ring
+  // with which a range begins. Signalling only queues, and keeps the list as it is.
+  const RecordsOf<EVENT> All(mEvents);
+  for (EVENT* Event = All.First(); Event != nullptr; Event = All.After(*Event)) {
+    if (Event->Deadline <= mNow) {
+      Event->Deadline = Event->Period == 0 ? NEVER : Later(Event->Deadline, Event->Period);
+      Signal(*Event);
     }
   }
   DescendTo(Interrupted);
