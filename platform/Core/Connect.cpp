@@ -88,20 +88,6 @@ bool Contains(std::span<const EFI_HANDLE> Handles, EFI_HANDLE Handle) {
   return std::ranges::find(Handles, Handle) != Handles.end();
 }
 
-// One party of each opening that has the attribute, without repeats. A null Agent stands for any.
-EFI_STATUS CollectParties(EFI_HANDLE Controller, UINT32 Attribute, EFI_HANDLE Agent, EFI_HANDLE OPENING::*Party,
-                          PoolVector<EFI_HANDLE>& Found) {
-  PoolVector<OPENING> Openings;
-  RETURN_IF_ERROR(CollectOpenings(Controller, Attribute, Openings));
-  for (const OPENING& Opening : Openings) {
-    const bool Wanted = (Agent == nullptr || Opening.AgentHandle == Agent) && !Contains(Found, Opening.*Party);
-    if (Wanted && !Found.Append(Opening.*Party)) {
-      return EFI_OUT_OF_RESOURCES;
-    }
-  }
-  return EFI_SUCCESS;
-}
-
 EFI_STATUS CollectDrivers(EFI_HANDLE Controller, EFI_HANDLE Only, PoolVector<EFI_HANDLE>& Drivers) {
   return CollectParties(Controller, EFI_OPEN_PROTOCOL_BY_DRIVER, Only, &OPENING::AgentHandle, Drivers);
 }

@@ -1,6 +1,7 @@
 // The rules of OpenProtocol. The openings are also the only record of which driver manages which controller.
 #include "Core/Openings.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "Core/Connect.h"
@@ -84,7 +85,8 @@ EFI_STATUS Record(INTERFACE& Interface, const OPENING& New) {
 
 }  // namespace
 
-EFI_STATUS CollectOpenings(EFI_HANDLE Handle, UINT32 Attribute, PoolVector<OPENING>& Found) {
+EFI_STATUS CollectParties(EFI_HANDLE Handle, UINT32 Attribute, EFI_HANDLE Agent, EFI_HANDLE OPENING::*Party,
+                          PoolVector<EFI_HANDLE>& Found) {
   const TplLock Lock{TPL_NOTIFY};
   const HANDLE* Owner = FindHandle(Handle);
   if (Owner == nullptr) {
@@ -92,7 +94,9 @@ EFI_STATUS CollectOpenings(EFI_HANDLE Handle, UINT32 Attribute, PoolVector<OPENI
   }
   for (const INTERFACE& Interface : Owner->Interfaces()) {
     for (const OPENING& Opening : Interface.Openings) {
-      if ((Opening.Attributes & Attribute) != 0 && !Found.Append(Opening)) {
+      const bool Wanted = (Opening.Attributes & Attribute) != 0 && (Agent == nullptr || Opening.AgentHandle == Agent) &&
+                          std::ranges::find(Found, Opening.*Party) == Found.end();
+      if (Wanted && !Found.Append(Opening.*Party)) {
         return EFI_OUT_OF_RESOURCES;
       }
     }

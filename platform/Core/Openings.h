@@ -5,8 +5,10 @@
 
 namespace Core {
 
-// Copies out the openings on any of a handle's interfaces that have the attribute.
-EFI_STATUS CollectOpenings(EFI_HANDLE Handle, UINT32 Attribute, PoolVector<OPENING>& Found);
+// One party of each opening on any of a handle's interfaces that has the attribute, without repeats. A null Agent
+// stands for any.
+EFI_STATUS CollectParties(EFI_HANDLE Handle, UINT32 Attribute, EFI_HANDLE Agent, EFI_HANDLE OPENING::*Party,
+                          PoolVector<EFI_HANDLE>& Found);
 
 // Disconnects the driver that manages a handle through the protocol, when there is one.
 EFI_STATUS EvictDriver(EFI_HANDLE Handle, const EFI_GUID& Protocol);
