@@ -6,6 +6,8 @@
 #include <Protocol/FirmwareVolume2.h>
 #include <Protocol/LoadFile.h>
 
+#include "Core/Volumes.h"
+
 namespace Core {
 
 EFI_STATUS ImageFile::OpenPath(const EFI_DEVICE_PATH_PROTOCOL* Path, BOOLEAN BootPolicy) {
@@ -38,6 +40,11 @@ EFI_STATUS ImageFile::OpenInVolume() {
     return EFI_NOT_FOUND;
   }
   const auto* Volume = ProtocolOn<EFI_FIRMWARE_VOLUME2_PROTOCOL>(Device.Handle);
+  // The core's own volumes lie in memory, so their images are read where they lie rather than copied first.
+  if (const auto InPlace = SectionInPlace(*Volume, Node->FvFileName, EFI_SECTION_PE32)) {
+    Contents = *InPlace;
+    return EFI_SUCCESS;
+  }
   UINTN Size = 0;
   UINT32 Authentication = 0;
   RETURN_IF_ERROR(

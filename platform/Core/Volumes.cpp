@@ -163,6 +163,17 @@ EFI_HANDLE AddVolume(const EFI_FIRMWARE_VOLUME_HEADER& Header) {
   return Handle;
 }
 
+std::optional<Bytes> SectionInPlace(const PROTOCOL& Volume, const EFI_GUID& Name, EFI_SECTION_TYPE Type) {
+  if (Volume.ReadSection != ReadSection) {
+    return std::nullopt;
+  }
+  const EFI_FFS_FILE_HEADER* File = FindFile(&Volume, Name);
+  if (File == nullptr || File->Type == EFI_FV_FILETYPE_RAW) {
+    return std::nullopt;
+  }
+  return FfsSectionFind(*File, Type);
+}
+
 EFI_STATUS Dispatch() {
   bool AnyRan = false;
   for (VOLUME& Volume : RecordsOf<VOLUME>(mVolumes)) {
