@@ -101,6 +101,7 @@ HANDLE* NewHandle() {
   HANDLE* Handle = PoolNew<HANDLE>(NewToken()).release();
   if (Handle != nullptr) {
     ListInsertTail(&mHandles, &Handle->Link);
+    ShortcutTo(Handle->Token) = Handle;
   }
   return Handle;
 }
@@ -222,18 +223,23 @@ ProtocolInterfaces InterfacesOf(const EFI_GUID& Protocol) {
   return ProtocolInterfaces(Entry != nullptr ? Entry->Interfaces : mNone);
 }
 
-// Handles are listed in the order of their tokens, so a search stops at the first one past the token.
+// Handles are listed in the order of their tokens, so a search stops at the first one past the token. A handle has
+// the shortcut from its making, and gets it back when it was lost to another that shares the place.
 HANDLE* FindHandle(EFI_HANDLE Handle) {
-  HANDLE*& Found = ShortcutTo(Handle);
-  if (Found == nullptr || Found->Token != Handle) {
-    const RecordsOf<HANDLE> All = Handles();
-    HANDLE* Record = All.First();
-    while (Record != nullptr && AddressOf(Record->Token) < AddressOf(Handle)) {
-      Record = All.After(*Record);
-    }
-    Found = Record != nullptr && Record->Token == Handle ? Record : nullptr;
+  HANDLE*& Shortcut = ShortcutTo(Handle);
+  if (Shortcut != nullptr && Shortcut->Token == Handle) {
+    return Shortcut;
   }
-  return Found;
+  const RecordsOf<HANDLE> All = Handles();
+  HANDLE* Record = All.First();
+  while (Record != nullptr && AddressOf(Record->Token) < AddressOf(Handle)) {
+    Record = All.After(*Record);
+  }
+  if (Record == nullptr || Record->Token != Handle) {
+    return nullptr;
+  }
+  Shortcut = Record;
+  return Record;
 }
 
 INTERFACE* FindInterface(EFI_HANDLE Handle, const EFI_GUID& Protocol) {
