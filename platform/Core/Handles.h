@@ -33,7 +33,7 @@ struct HANDLE {
   EFI_HANDLE Token;
   LIST_NODE InterfaceList = EmptyList(InterfaceList);
   // A bit for each protocol that the handle carries, chosen by its GUID's first word. Drivers mostly ask a handle for
-  // protocols that it lacks, and most of those questions end here.
+  // protocols that it lacks, and most of those questions end here, in the caller.
   UINT64 Kinds = 0;
   UINTN Signature = SIGNATURE;
   LIST_NODE Link{};
@@ -41,7 +41,12 @@ struct HANDLE {
   static UINT64 KindOf(const EFI_GUID& Protocol) { return UINT64{1} << (Protocol.Data1 % 64); }
 
   [[nodiscard]] RecordsOf<INTERFACE> Interfaces() const { return RecordsOf<INTERFACE>(InterfaceList); }
-  [[nodiscard]] INTERFACE* Find(const EFI_GUID& Protocol) const;
+  [[nodiscard]] INTERFACE* Find(const EFI_GUID& Protocol) const {
+    return (Kinds & KindOf(Protocol)) != 0 ? Search(Protocol) : nullptr;
+  }
+
+ private:
+  [[nodiscard]] INTERFACE* Search(const EFI_GUID& Protocol) const;
 };
 
 // In order of creation.
