@@ -29,19 +29,24 @@ EFI_STATUS SkipExtendedBlock(ByteReader& Reader) {
 }
 
 // The size of the UCS-2 text at the start of Data with its terminator, or more than Data holds when it has none. Four
-// characters are looked at in each step, since the emulator pays for every pass of a loop and a package holds thousands
-// of them.
+// characters are looked at in each pass, and a single test ends the loop, since the emulator pays for every pass and
+// for every branch in it, and a package holds thousands of texts.
 UINTN Ucs2Size(Bytes Data) {
   constexpr UINT64 LOW_BITS = 0x0001'0001'0001'0001;
   constexpr UINT64 HIGH_BITS = 0x8000'8000'8000'8000;
   constexpr UINTN CHARACTER_BITS = 8 * sizeof(CHAR16);
   UINTN Offset = 0;
-  for (; Data.size() - Offset >= sizeof(UINT64); Offset += sizeof(UINT64)) {
-    UINT64 Word;
-    __builtin_memcpy(&Word, Data.data() + Offset, sizeof(Word));
-    // The lowest bit that is set marks the first character that is zero; the others may be wrong.
-    if (const UINT64 Zeros = (Word - LOW_BITS) & ~Word & HIGH_BITS; Zeros != 0) {
-      return Offset + (std::countr_zero(Zeros) / CHARACTER_BITS + 1) * sizeof(CHAR16);
+  if (Data.size() >= sizeof(UINT64)) {
+    UINT64 Zeros;
+    do {
+      UINT64 Word;
+      __builtin_memcpy(&Word, Data.data() + Offset, sizeof(Word));
+      Offset += sizeof(Word);
+      // The lowest bit that is set marks the first character that is zero; the others may be wrong.
+      Zeros = (Word - LOW_BITS) & ~Word & HIGH_BITS;
+    } while ((Zeros | UINT64{Data.size() - Offset < sizeof(UINT64)}) == 0);
+    if (Zeros != 0) {
+      return Offset - sizeof(UINT64) + (std::countr_zero(Zeros) / CHARACTER_BITS + 1) * sizeof(CHAR16);
     }
   }
   for (; Data.size() - Offset >= sizeof(CHAR16); Offset += sizeof(CHAR16)) {
@@ -70,14 +75,38 @@ EFI_STATUS StringPackage::Parse(HiiPackage Package) {
   Header = Package.Data.first(Reader.Offset());
   UINTN NextId = 1;
   for (auto Type = Reader.Read<UINT8>(); Type != EFI_HII_SIBT_END; Type = Reader.Read<UINT8>()) {
-    // Nearly every block is a single text, which is worth a way of its own.
-    if (Type == EFI_HII_SIBT_STRING_UCS2) {
-      RETURN_IF_ERROR(Store(NextId++, {Reader.Bytes(Ucs2Size(Reader.Rest())), nullptr}));
-    } else {
-      RETURN_IF_ERROR(ParseBlock(Type, Reader, NextId));
-    }
+    RETURN_IF_ERROR(Type == EFI_HII_SIBT_STRING_UCS2 ? ParseTextRun(Reader, NextId) : ParseBlock(Type, Reader, NextId));
   }
   return Reader.Overran() ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
+}
+
+// Nearly every block is a single text, hundreds of them in a row, so such a run is read in one loop over its bytes,
+// with only those checks of Store that can fail while a package is read. The reader is left on the type of the block
+// that ends the run.
+EFI_STATUS StringPackage::ParseTextRun(ByteReader& Reader, UINTN& NextId) {
+  const Bytes Run = Reader.Rest();
+  UINTN Offset = 0;  // of the next text, just after its type
+  do {
+    const UINTN Size = Ucs2Size(Run.subspan(Offset));
+    if (Size > Run.size() - Offset) {
+      return EFI_INVALID_PARAMETER;
+    }
+    TextSize += Size;
+    if (NextId > MAX_UINT16) {
+      return EFI_INVALID_PARAMETER;
+    }
+    if (!Fits(TextSize)) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    if ((NextId - 1 > Entries.size() && !Entries.Resize(NextId - 1)) ||
+        !Entries.Append({Run.subspan(Offset, Size), nullptr})) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    ++NextId;
+    Offset += Size + 1;
+  } while (Offset <= Run.size() && Run[Offset - 1] == EFI_HII_SIBT_STRING_UCS2);
+  Reader.Skip(Offset - 1);
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS StringPackage::ParseBlock(UINT8 Type, ByteReader& Reader, UINTN& NextId) {
@@ -98,7 +127,7 @@ EFI_STATUS StringPackage::ParseTexts(UINT8 Type, ByteReader& Reader, UINTN& Next
   }
   Reader.Skip((Type & HAS_FONT) != 0 ? sizeof(UINT8) : 0);
   for (UINTN Count = (Type & HAS_COUNT) != 0 ? Reader.Read<UINT16>() : 1; Count > 0; --Count, ++NextId) {
-    RETURN_IF_ERROR((Type & IS_UCS2) != 0 ? Store(NextId, {Reader.Bytes(Ucs2Size(Reader.Rest())), nullptr})
+    RETURN_IF_ERROR((Type & IS_UCS2) != 0 ? Store(NextId, {Reader.Ucs2String(), nullptr})
                                           : StoreWidened(NextId, Reader.AsciiString()));
   }
   return EFI_SUCCESS;
@@ -122,13 +151,17 @@ EFI_STATUS StringPackage::Set(UINTN Id, Bytes Text) {
   return Copy ? Store(Id, {BytesAt(Copy.get(), Text.size()), std::move(Copy)}) : EFI_OUT_OF_RESOURCES;
 }
 
+// Whatever is stored must fit a package again.
+bool StringPackage::Fits(UINTN NewTextSize) const {
+  return Header.size() + MAX_BLOCK_OVERHEAD + NewTextSize <= EFI_HII_PACKAGE_HEADER::MAX_LENGTH;
+}
+
 EFI_STATUS StringPackage::Store(UINTN Id, ENTRY Entry) {
   if (Entry.Text.empty() || Id > MAX_UINT16) {
     return EFI_INVALID_PARAMETER;
   }
-  // Whatever is stored must fit a package again.
   const UINTN NewTextSize = TextSize - Get(Id).size() + Entry.Text.size();
-  if (Header.size() + MAX_BLOCK_OVERHEAD + NewTextSize > EFI_HII_PACKAGE_HEADER::MAX_LENGTH) {
+  if (!Fits(NewTextSize)) {
     return EFI_OUT_OF_RESOURCES;
   }
   // A new last text is appended rather than moved into a blank, and a failure leaves no blanks behind.

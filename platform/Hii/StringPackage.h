@@ -35,7 +35,9 @@ class StringPackage {
     PoolPtr<void> Copy;  // holds the text, unless the package does
   };
 
+  bool Fits(UINTN NewTextSize) const;
   EFI_STATUS Store(UINTN Id, ENTRY Entry);
+  EFI_STATUS ParseTextRun(ByteReader& Reader, UINTN& NextId);
   EFI_STATUS ParseBlock(UINT8 Type, ByteReader& Reader, UINTN& NextId);
   EFI_STATUS ParseTexts(UINT8 Type, ByteReader& Reader, UINTN& NextId);
   EFI_STATUS StoreWidened(UINTN Id, Bytes Latin1);

@@ -98,6 +98,7 @@ TEST_F(HiiPackagesTest, RefusesMalformedPackagesAndKeepsTheOldOnes) {
       Strings(Raw({0}), Ascii("de"), 4),
       Strings(Raw({0}), Ascii("de"), 0xFFFF'FFFF),
       Strings(Raw({0x14, 'a', 0, 0})),
+      Strings(Raw({0x14, 'a', 0, 0, 0})),
       Strings(Raw({0x16, 2, 0, 0, 0, 0})),
       Strings(Raw({0x20, 1, 0, 0})),
       Strings(Raw({0x21, 0xFF, 0xFF, 0x14, 0, 0, 0})),
