@@ -19,6 +19,9 @@ struct [[gnu::packed]] VARIABLE {
   [[nodiscard]] Bytes Name() const { return BytesAt(this + 1, NameSize); }
   [[nodiscard]] Bytes Data() const { return BytesAt(Name().data() + NameSize, DataSize); }
   [[nodiscard]] UINTN Size() const { return sizeof(VARIABLE) + NameSize + DataSize; }
+
+  // Whether it has that name, with its terminator, and vendor.
+  [[nodiscard]] bool Is(Bytes OtherName, const EFI_GUID& OtherVendor) const;
 };
 
 class VariableStore {
