@@ -90,9 +90,15 @@ UINTN VariableStore::RoomFor(Bytes Name, const EFI_GUID& Vendor) {
   return Room - std::min<UINTN>(Room, Taken);
 }
 
+// Only a store that is nearly full needs the exact count, which looks for each of the variables that room is held for.
+bool VariableStore::HasRoom(UINTN Needed, UINTN Freed, Bytes Name, const EFI_GUID& Vendor) {
+  constexpr UINTN ALL_HELD = std::size(NEEDED_TO_BOOT) * HELD_SIZE;
+  return Needed + ALL_HELD <= Room - Used + Freed || Needed <= RoomFor(Name, Vendor) + Freed;
+}
+
 EFI_STATUS VariableStore::Add(Bytes Name, const EFI_GUID& Vendor, UINT32 Attributes, Bytes Data) {
   const VARIABLE Variable{Vendor, Attributes, static_cast<UINT32>(Name.size()), static_cast<UINT32>(Data.size())};
-  if (Variable.Size() > RoomFor(Name, Vendor)) {
+  if (!HasRoom(Variable.Size(), 0, Name, Vendor)) {
     return EFI_OUT_OF_RESOURCES;
   }
   for (const Bytes Piece : {BytesOf(Variable), Name, Data}) {
@@ -103,7 +109,7 @@ EFI_STATUS VariableStore::Add(Bytes Name, const EFI_GUID& Vendor, UINT32 Attribu
 
 EFI_STATUS VariableStore::Rewrite(VARIABLE& Variable, UINTN Kept, Bytes Data) {
   const UINTN Dropped = Variable.DataSize - Kept;
-  if (Data.size() > RoomFor(Variable.Name(), Variable.Vendor) + Dropped) {
+  if (!HasRoom(Data.size(), Dropped, Variable.Name(), Variable.Vendor)) {
     return EFI_OUT_OF_RESOURCES;
   }
   Splice(OffsetOf(Variable) + Variable.Size() - Dropped, Dropped, Data);

@@ -54,6 +54,8 @@ class VariableStore {
   VARIABLE* At(UINTN Offset) { return Offset < Used ? reinterpret_cast<VARIABLE*>(Records() + Offset) : nullptr; }
   UINTN OffsetOf(const VARIABLE& Variable) { return AddressOf(&Variable) - AddressOf(Records()); }
   bool IsSound(UINTN MemorySize);
+  // Whether Needed bytes fit once Freed bytes of a variable with that name are given up.
+  bool HasRoom(UINTN Needed, UINTN Freed, Bytes Name, const EFI_GUID& Vendor);
   void Splice(UINTN Offset, UINTN OldSize, Bytes Replacement);
 
   UINT32 Signature;
