@@ -135,8 +135,8 @@ class BootVolume {
   }
 
  private:
-  // The foundation relocates its modules, but nothing runs before it that could relocate the foundation, or look for
-  // it: the first one's entry point is given, or 0.
+  // The foundation relocates its modules, but nothing runs before it that could relocate the foundation, nor look for
+  // it. Gives the first one's entry point, or 0 when there is none.
   static UINT32 RelocateFoundation(Blob& Volume) {
     UINT32 FirstEntry = 0;
     const auto& Header = *reinterpret_cast<const EFI_FIRMWARE_VOLUME_HEADER*>(Volume.data());
@@ -187,8 +187,8 @@ int main(int ArgumentCount, char** ArgumentValues) try {
   for (const std::string& Argument : std::span{Arguments}.subspan(2)) {
     Volume.Add(ParseEntry(Argument));
   }
-  const auto [Packed, FoundationEntry] = Volume.Finish();
-  WriteFile(Arguments[0], AssembleFlash(Packed, FoundationEntry, Arguments[1]));
+  const auto [Files, FoundationEntry] = Volume.Finish();
+  WriteFile(Arguments[0], AssembleFlash(Files, FoundationEntry, Arguments[1]));
   return 0;
 } catch (const std::exception& Failure) {
   std::fprintf(stderr, "FlashBuilder: %s\n", Failure.what());
