@@ -35,6 +35,8 @@ inline constexpr EFI_SEC_PEI_HAND_OFF RESET_HAND_OFF{
 // The last bytes of the flash, written by the flash builder.
 struct [[gnu::packed]] FLASH_TRAILER {
   UINT32 PackedVolumeAddress;
+  // Where the PEI foundation's entry point lies once the volume is unpacked; 0 when the volume has none.
+  UINT32 FoundationEntry;
 
   // The processor starts here, 16 bytes below 4 GiB, with a near jump to the reset code's entry point.
   UINT8 JumpOpcode;

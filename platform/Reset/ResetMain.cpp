@@ -1,11 +1,9 @@
 // The first C++ to run: it brings the boot volume into RAM and hands over to the PEI foundation. It runs from the
 // flash, so it has no writable globals.
 
-#include <IndustryStandard/PeImage.h>
-#include <Library/ByteReader.h>
+#include <Library/BaseMemoryLib.h>
 #include <Library/CpuLib.h>
 #include <Library/DebugLib.h>
-#include <Library/FirmwareVolumeLib.h>
 #include <Ppi/TemporaryRamSupport.h>
 
 #include "Reset/Layout.h"
@@ -44,35 +42,24 @@ void MoveDescriptorTablesToRam() {
 }
 
 // The used part ends in erased bytes, at which every search stops; the memory behind it is never looked at.
-const EFI_FIRMWARE_VOLUME_HEADER& UnpackBootVolume() {
-  const FLASH_TRAILER& Trailer = *PointerTo<const FLASH_TRAILER>(FLASH_TRAILER_ADDRESS);
+void UnpackBootVolume(const FLASH_TRAILER& Trailer) {
   UINT8* Volume = PointerTo<UINT8>(BOOT_VOLUME_BASE);
   const UINT8* End = Unpack(PointerTo<UINT8>(Trailer.PackedVolumeAddress), Volume);
   DEBUG(ERRLVL_INFO, "Quarvel: boot volume of %,d bytes at 0x%08X\n", End - Volume, Volume);
-  return *PointerTo<EFI_FIRMWARE_VOLUME_HEADER>(BOOT_VOLUME_BASE);
-}
-
-// The flash builder has relocated the foundation to where it lies in the volume.
-EFI_PEI_CORE_ENTRY_POINT FindFoundation(const EFI_FIRMWARE_VOLUME_HEADER& Volume) {
-  for (const EFI_FFS_FILE_HEADER& File : FilesOf(Volume, EFI_FV_FILETYPE_PEI_CORE)) {
-    const Bytes Image = FfsSectionFind(File, EFI_SECTION_PE32).value_or(Bytes{});
-    ByteReader Reader{Image};
-    Reader.Seek(Reader.Read<IMAGE_DOS_HEADER>().PeHeaderOffset);
-    if (const auto* Headers = Reader.View<IMAGE_NT_HEADERS64>()) {
-      return reinterpret_cast<EFI_PEI_CORE_ENTRY_POINT>(AddressOf(Image.data()) + Headers->AddressOfEntryPoint);
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
 
 extern "C" void ResetMain() {
   MoveDescriptorTablesToRam();
+  const FLASH_TRAILER& Trailer = *PointerTo<const FLASH_TRAILER>(FLASH_TRAILER_ADDRESS);
+  UnpackBootVolume(Trailer);
 
   // It lies on the temporary stack, and so moves to permanent memory with it.
   const EFI_SEC_PEI_HAND_OFF HandOff = RESET_HAND_OFF;
-  if (const EFI_PEI_CORE_ENTRY_POINT Foundation = FindFoundation(UnpackBootVolume())) {
+  // The flash builder has relocated the foundation to where it lies in the volume.
+  if (Trailer.FoundationEntry != 0) {
+    const auto Foundation = reinterpret_cast<EFI_PEI_CORE_ENTRY_POINT>(UINTN{Trailer.FoundationEntry});
     DEBUG(ERRLVL_INFO, "Quarvel: entering the PEI foundation at 0x%p\n", reinterpret_cast<UINTN>(Foundation));
     Foundation(&HandOff, PPI_LIST);
   }

@@ -14,7 +14,31 @@ constexpr const CHAR16* NEEDED_TO_BOOT[] = {CON_IN_VARIABLE, CON_OUT_VARIABLE, E
                                             u"Boot0000",     u"Boot0001",      u"Boot0002",      u"Boot0003"};
 constexpr UINTN HELD_SIZE = 1_KiB;
 
+UINT64 WordAt(const UINT8* Bytes) {
+  UINT64 Word;
+  __builtin_memcpy(&Word, Bytes, sizeof(Word));
+  return Word;
+}
+
 }  // namespace
+
+// A search passes over many names of one length, such as Boot0000 and Boot0001, so names are compared eight bytes a
+// step, the last eight perhaps overlapping those before them.
+bool VARIABLE::Is(Bytes OtherName, const EFI_GUID& OtherVendor) const {
+  if (NameSize != OtherName.size() || Vendor != OtherVendor) {
+    return false;
+  }
+  if (NameSize < sizeof(UINT64)) {
+    return BytesEqual(Name(), OtherName);
+  }
+  const UINT8* Mine = Name().data();
+  for (UINTN Offset = 0; Offset < NameSize - sizeof(UINT64); Offset += sizeof(UINT64)) {
+    if (WordAt(Mine + Offset) != WordAt(&OtherName[Offset])) {
+      return false;
+    }
+  }
+  return WordAt(Mine + NameSize - sizeof(UINT64)) == WordAt(&OtherName[NameSize - sizeof(UINT64)]);
+}
 
 VariableStore& VariableStore::Open(MutableBytes Memory) {
   auto& Store = *reinterpret_cast<VariableStore*>(Memory.data());
@@ -47,7 +71,7 @@ bool VariableStore::IsSound(UINTN MemorySize) {
 
 VARIABLE* VariableStore::Find(Bytes Name, const EFI_GUID& Vendor) {
   VARIABLE* Variable = First();
-  while (Variable != nullptr && !(Variable->Vendor == Vendor && BytesEqual(Variable->Name(), Name))) {
+  while (Variable != nullptr && !Variable->Is(Name, Vendor)) {
     Variable = After(*Variable);
   }
   return Variable;
@@ -66,9 +90,15 @@ UINTN VariableStore::RoomFor(Bytes Name, const EFI_GUID& Vendor) {
   return Room - std::min<UINTN>(Room, Taken);
 }
 
+// Only a store that is nearly full needs the exact count, which looks for each of the variables that room is held for.
+bool VariableStore::HasRoom(UINTN Needed, UINTN Freed, Bytes Name, const EFI_GUID& Vendor) {
+  constexpr UINTN ALL_HELD = std::size(NEEDED_TO_BOOT) * HELD_SIZE;
+  return Needed + ALL_HELD <= Room - Used + Freed || Needed <= RoomFor(Name, Vendor) + Freed;
+}
+
 EFI_STATUS VariableStore::Add(Bytes Name, const EFI_GUID& Vendor, UINT32 Attributes, Bytes Data) {
   const VARIABLE Variable{Vendor, Attributes, static_cast<UINT32>(Name.size()), static_cast<UINT32>(Data.size())};
-  if (Variable.Size() > RoomFor(Name, Vendor)) {
+  if (!HasRoom(Variable.Size(), 0, Name, Vendor)) {
     return EFI_OUT_OF_RESOURCES;
   }
   for (const Bytes Piece : {BytesOf(Variable), Name, Data}) {
@@ -79,7 +109,7 @@ EFI_STATUS VariableStore::Add(Bytes Name, const EFI_GUID& Vendor, UINT32 Attribu
 
 EFI_STATUS VariableStore::Rewrite(VARIABLE& Variable, UINTN Kept, Bytes Data) {
   const UINTN Dropped = Variable.DataSize - Kept;
-  if (Data.size() > RoomFor(Variable.Name(), Variable.Vendor) + Dropped) {
+  if (!HasRoom(Data.size(), Dropped, Variable.Name(), Variable.Vendor)) {
     return EFI_OUT_OF_RESOURCES;
   }
   Splice(OffsetOf(Variable) + Variable.Size() - Dropped, Dropped, Data);

@@ -19,6 +19,9 @@ struct [[gnu::packed]] VARIABLE {
   [[nodiscard]] Bytes Name() const { return BytesAt(this + 1, NameSize); }
   [[nodiscard]] Bytes Data() const { return BytesAt(Name().data() + NameSize, DataSize); }
   [[nodiscard]] UINTN Size() const { return sizeof(VARIABLE) + NameSize + DataSize; }
+
+  // Whether it has that name, with its terminator, and vendor.
+  [[nodiscard]] bool Is(Bytes OtherName, const EFI_GUID& OtherVendor) const;
 };
 
 class VariableStore {
@@ -51,6 +54,8 @@ class VariableStore {
   VARIABLE* At(UINTN Offset) { return Offset < Used ? reinterpret_cast<VARIABLE*>(Records() + Offset) : nullptr; }
   UINTN OffsetOf(const VARIABLE& Variable) { return AddressOf(&Variable) - AddressOf(Records()); }
   bool IsSound(UINTN MemorySize);
+  // Whether Needed bytes fit once Freed bytes of a variable with that name are given up.
+  bool HasRoom(UINTN Needed, UINTN Freed, Bytes Name, const EFI_GUID& Vendor);
   void Splice(UINTN Offset, UINTN OldSize, Bytes Replacement);
 
   UINT32 Signature;

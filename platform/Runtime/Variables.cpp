@@ -15,6 +15,10 @@ namespace {
 
 VariableStore* mNonVolatile;
 VariableStore* mVolatile;
+// The variable that was found or listed last, or null. Whoever lists the variables asks for each one's value next, and
+// asks again for its name to go on, so this spares two walks of the stores for each. Any change forgets it, since the
+// variables behind a changed one move.
+VARIABLE* mRecent;
 
 bool IsNonVolatile(UINT32 Attributes) {
   return (Attributes & EFI_VARIABLE_NON_VOLATILE) != 0;
@@ -46,9 +50,14 @@ bool IsEmptyName(Bytes Name) {
   return Name.size() == sizeof(CHAR16);
 }
 
+// A name is in one store at most, so the recent variable is the one that a walk would find.
 VARIABLE* Find(Bytes Name, const EFI_GUID& Vendor) {
+  if (mRecent != nullptr && mRecent->Is(Name, Vendor)) {
+    return mRecent;
+  }
   VARIABLE* Variable = mNonVolatile->Find(Name, Vendor);
-  return Variable != nullptr ? Variable : mVolatile->Find(Name, Vendor);
+  mRecent = Variable != nullptr ? Variable : mVolatile->Find(Name, Vendor);
+  return mRecent;
 }
 
 VARIABLE* FindReachable(Bytes Name, const EFI_GUID& Vendor) {
@@ -57,11 +66,11 @@ VARIABLE* FindReachable(Bytes Name, const EFI_GUID& Vendor) {
 }
 
 // The non-volatile variables come first. Null stands before the first and behind the last.
-const VARIABLE* Successor(const VARIABLE* Variable) {
+VARIABLE* Successor(const VARIABLE* Variable) {
   if (Variable != nullptr && !IsNonVolatile(Variable->Attributes)) {
     return mVolatile->After(*Variable);
   }
-  const VARIABLE* Next = Variable != nullptr ? mNonVolatile->After(*Variable) : mNonVolatile->First();
+  VARIABLE* Next = Variable != nullptr ? mNonVolatile->After(*Variable) : mNonVolatile->First();
   return Next != nullptr ? Next : mVolatile->First();
 }
 
@@ -135,6 +144,7 @@ EFI_STATUS Change(VARIABLE& Variable, REQUEST& Request) {
 EFI_STATUS Apply(REQUEST& Request) {
   const InterruptGuard Guard;
   VARIABLE* Variable = Find(Request.Name, Request.Vendor);
+  mRecent = nullptr;
   return Variable != nullptr ? Change(*Variable, Request) : Create(Request);
 }
 
@@ -155,12 +165,14 @@ EFI_STATUS OpenVariableStores() {
   }
   mNonVolatile = &VariableStore::Open(MutableBytesAt(Reserved, NON_VOLATILE_STORE_SIZE));
   mVolatile = &VariableStore::Format(MutableBytesAt(Allocated, VOLATILE_STORE_SIZE));
+  mRecent = nullptr;
   return EFI_SUCCESS;
 }
 
 void MoveVariableStores(void* (*NewAddressOf)(void*)) {
   mNonVolatile = static_cast<VariableStore*>(NewAddressOf(mNonVolatile));
   mVolatile = static_cast<VariableStore*>(NewAddressOf(mVolatile));
+  mRecent = nullptr;
 }
 
 EFI_STATUS GetVariable(const CHAR16* Name, const EFI_GUID* Vendor, UINT32* Attributes, UINTN* DataSize, void* Data) {
@@ -184,7 +196,7 @@ EFI_STATUS GetNextVariableName(UINTN* NameSize, CHAR16* Name, EFI_GUID* Vendor) 
   }
   const InterruptGuard Guard;
   const Bytes Previous = NameBytes(Name);
-  const VARIABLE* Variable = FindReachable(Previous, *Vendor);
+  VARIABLE* Variable = FindReachable(Previous, *Vendor);
   if (Variable == nullptr && !IsEmptyName(Previous)) {
     return EFI_INVALID_PARAMETER;
   }
@@ -195,6 +207,7 @@ EFI_STATUS GetNextVariableName(UINTN* NameSize, CHAR16* Name, EFI_GUID* Vendor) 
   if (Variable == nullptr) {
     return EFI_NOT_FOUND;
   }
+  mRecent = Variable;
   RETURN_IF_ERROR(CopyOut(Variable->Name(), NameSize, Name));
   *Vendor = Variable->Vendor;
   return EFI_SUCCESS;

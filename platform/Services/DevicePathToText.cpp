@@ -19,8 +19,11 @@ class Text {
 
   template <typename... Arguments>
   void Add(const CHAR16* Format, Arguments... Values) {
-    Append(PoolVFormat(Format, PackArguments(Values...)));
+    AddFormatted(Format, PackArguments(Values...));
   }
+
+  // Not a template, so that the formatting is there once for all the kinds of argument lists.
+  void AddFormatted(const CHAR16* Format, PrintArguments Arguments) { Append(PoolVFormat(Format, Arguments)); }
 
   void Append(const PoolString& Piece) {
     Failed = Failed || !Piece || !Characters.AppendAll({Piece.get(), StrLen(Piece.get())});

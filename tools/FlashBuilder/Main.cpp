@@ -126,16 +126,19 @@ class BootVolume {
     Builder.Add({File.Name, File.Type, Flash::Sections(Sections)});
   }
 
-  Blob Finish() const {
+  // The volume, and where the foundation's entry point lies once it is unpacked.
+  std::pair<Blob, UINT32> Finish() const {
     Blob Volume = Builder.Finish(BOOT_VOLUME_SIZE);
     Require(Volume.size() + UNPACK_STEP_SIZE <= BOOT_VOLUME_SIZE, "the files do not fit the boot volume");
-    RelocateFoundation(Volume);
-    return Volume;
+    const UINT32 FoundationEntry = RelocateFoundation(Volume);
+    return {std::move(Volume), FoundationEntry};
   }
 
  private:
-  // The foundation relocates its modules, but nothing runs before it that could relocate the foundation.
-  static void RelocateFoundation(Blob& Volume) {
+  // The foundation relocates its modules, but nothing runs before it that could relocate the foundation, nor look for
+  // it. Gives the first one's entry point, or 0 when there is none.
+  static UINT32 RelocateFoundation(Blob& Volume) {
+    UINT32 FirstEntry = 0;
     const auto& Header = *reinterpret_cast<const EFI_FIRMWARE_VOLUME_HEADER*>(Volume.data());
     for (const EFI_FFS_FILE_HEADER& File : FilesOf(Header, EFI_FV_FILETYPE_PEI_CORE)) {
       const Bytes Image = FfsSectionFind(File, EFI_SECTION_PE32).value();
@@ -143,13 +146,17 @@ class BootVolume {
       const EFI_STATUS Status =
           PeCoffImageRebase(std::span{Volume}.subspan(Offset, Image.size()), BOOT_VOLUME_BASE + Offset);
       Require(!EFI_ERROR(Status), "cannot relocate the PEI foundation");
+      if (FirstEntry == 0) {
+        FirstEntry = BOOT_VOLUME_BASE + Offset + InPlaceHeaders(Image, "the PEI foundation").AddressOfEntryPoint;
+      }
     }
+    return FirstEntry;
   }
 
   Flash::VolumeBuilder Builder;
 };
 
-Blob AssembleFlash(const Blob& Volume, const std::string& ResetPath) {
+Blob AssembleFlash(const Blob& Volume, UINT32 FoundationEntry, const std::string& ResetPath) {
   const Blob Reset = ReadFile(ResetPath);
   const IMAGE_NT_HEADERS64 Headers = InPlaceHeaders(Reset, ResetPath);
   Require(Headers.ImageBase == RESET_IMAGE_BASE, ResetPath + " is not linked for its place in the flash");
@@ -163,6 +170,7 @@ Blob AssembleFlash(const Blob& Volume, const std::string& ResetPath) {
   const UINTN BehindJump = FLASH_TRAILER_ADDRESS + offsetof(FLASH_TRAILER, Unused);
   const FLASH_TRAILER Trailer{
       .PackedVolumeAddress = static_cast<UINT32>(FLASH_TRAILER_ADDRESS - Rom.size()),
+      .FoundationEntry = FoundationEntry,
       .JumpOpcode = NEAR_JUMP,
       .JumpDistance = static_cast<UINT16>(RESET_IMAGE_BASE + Headers.AddressOfEntryPoint - BehindJump),
   };
@@ -179,7 +187,8 @@ int main(int ArgumentCount, char** ArgumentValues) try {
   for (const std::string& Argument : std::span{Arguments}.subspan(2)) {
     Volume.Add(ParseEntry(Argument));
   }
-  WriteFile(Arguments[0], AssembleFlash(Volume.Finish(), Arguments[1]));
+  const auto [Files, FoundationEntry] = Volume.Finish();
+  WriteFile(Arguments[0], AssembleFlash(Files, FoundationEntry, Arguments[1]));
   return 0;
 } catch (const std::exception& Failure) {
   std::fprintf(stderr, "FlashBuilder: %s\n", Failure.what());

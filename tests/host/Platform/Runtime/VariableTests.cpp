@@ -35,6 +35,14 @@ class Variables : public PlatformTest {
     return Listed;
   }
 
+  // The value, or "none".
+  static std::string Read(const CHAR16* Name) {
+    std::string Value(Runtime::MAX_VARIABLE_SIZE, '\0');
+    UINTN Size = Value.size();
+    const EFI_STATUS Status = gRT->GetVariable(Name, &EFI_GLOBAL_VARIABLE_GUID, nullptr, &Size, Value.data());
+    return Status == EFI_SUCCESS ? Value.substr(0, Size) : Status == EFI_NOT_FOUND ? "none" : "error";
+  }
+
   static UINT64 Remaining() {
     UINT64 Capacity = 0;
     UINT64 Free = 0;
@@ -75,6 +83,35 @@ TEST_F(Variables, KeepTheirOrderThroughRewritesAndDeletes) {
   EXPECT_SUCCESS(Write(u"B", NV, ""));
   EXPECT_SUCCESS(VariableDelete(u"V"));
   EXPECT_THAT(All(), ElementsAre("A=1", "C=three"));
+}
+
+TEST_F(Variables, AReadSeesEachChangeToTheVariablesBeforeIt) {
+  Write(u"A", NV, "one");
+  Write(u"B", NV, "two");
+  Write(u"V", VARIABLE_BS_RT, "volatile");
+  EXPECT_EQ(Read(u"B"), "two");
+  Write(u"A", NV, "a longer one");
+  EXPECT_EQ(Read(u"B"), "two");
+  Write(u"A", NV, "1");
+  EXPECT_EQ(Read(u"B"), "two");
+  EXPECT_EQ(Read(u"V"), "volatile");
+  VariableDelete(u"V");
+  EXPECT_EQ(Read(u"V"), "none");
+  VariableDelete(u"A");
+  EXPECT_THAT(All(), ElementsAre("B=two"));
+  EXPECT_EQ(Read(u"B"), "two");
+}
+
+TEST_F(Variables, NamesOfOneLengthAreToldApartWhereverTheyDiffer) {
+  const std::vector<const CHAR16*> Names{u"Boot0000", u"Boot0001", u"Xoot0000", u"Boot1000",
+                                         u"Abc",      u"Abd",      u"Ab",       u"Ac"};
+  for (const CHAR16* Name : Names) {
+    Write(Name, NV, std::string{Name, Name + StrLen(Name)});
+  }
+  for (const CHAR16* Name : Names) {
+    EXPECT_EQ(Read(Name), std::string(Name, Name + StrLen(Name)));
+  }
+  EXPECT_EQ(Read(u"Boot0002"), "none");
 }
 
 TEST_F(Variables, BadRequestsChangeNothing) {
