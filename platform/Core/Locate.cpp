@@ -1,6 +1,7 @@
 // Searches give handles in the order of their creation; a registration gives them in the order of installation.
 #include "Core/Locate.h"
 
+#include <Library/BaseMemoryLib.h>
 #include <Library/DevicePathLib.h>
 #include <Library/MathLib.h>
 
@@ -81,26 +82,11 @@ bool IsValidSearch(EFI_LOCATE_SEARCH_TYPE How, const EFI_GUID* Protocol, const v
          (How == ByRegisterNotify && Registration != nullptr);
 }
 
-// Whether two nodes hold the same bytes. A path lookup compares a node of every handle, so this goes a word at a time:
-// the headers first, and once they match both nodes have their length, so no word reaches past either. The last word
-// ends where the nodes end, and may overlap the ones before.
+// Whether two nodes hold the same bytes. The headers come first: once they match, both nodes have the same length,
+// and neither is read beyond its end.
 bool SameNode(const EFI_DEVICE_PATH_PROTOCOL* Left, const EFI_DEVICE_PATH_PROTOCOL* Right) {
-  const auto* LeftBytes = reinterpret_cast<const UINT8*>(Left);
-  const auto* RightBytes = reinterpret_cast<const UINT8*>(Right);
-  const auto SameAt = [&](UINTN Offset, auto Read) { return Read(LeftBytes + Offset) == Read(RightBytes + Offset); };
-  if (!SameAt(0, UnalignedRead32)) {
-    return false;
-  }
   const UINTN Size = DevicePathNodeSize(Left);
-  if (Size < sizeof(UINT64)) {
-    return SameAt(Size - sizeof(UINT32), UnalignedRead32);
-  }
-  for (UINTN Offset = sizeof(UINT32); Offset < Size - sizeof(UINT64); Offset += sizeof(UINT64)) {
-    if (!SameAt(Offset, UnalignedRead64)) {
-      return false;
-    }
-  }
-  return SameAt(Size - sizeof(UINT64), UnalignedRead64);
+  return UnalignedRead32(Left) == UnalignedRead32(Right) && BytesEqual(BytesAt(Left, Size), BytesAt(Right, Size));
 }
 
 // What follows Prefix in the first instance of Path; null when that does not begin with it.

@@ -14,30 +14,10 @@ constexpr const CHAR16* NEEDED_TO_BOOT[] = {CON_IN_VARIABLE, CON_OUT_VARIABLE, E
                                             u"Boot0000",     u"Boot0001",      u"Boot0002",      u"Boot0003"};
 constexpr UINTN HELD_SIZE = 1_KiB;
 
-UINT64 WordAt(const UINT8* Bytes) {
-  UINT64 Word;
-  __builtin_memcpy(&Word, Bytes, sizeof(Word));
-  return Word;
-}
-
 }  // namespace
 
-// A search passes over many names of one length, such as Boot0000 and Boot0001, so names are compared eight bytes a
-// step, the last eight perhaps overlapping those before them.
 bool VARIABLE::Is(Bytes OtherName, const EFI_GUID& OtherVendor) const {
-  if (NameSize != OtherName.size() || Vendor != OtherVendor) {
-    return false;
-  }
-  if (NameSize < sizeof(UINT64)) {
-    return BytesEqual(Name(), OtherName);
-  }
-  const UINT8* Mine = Name().data();
-  for (UINTN Offset = 0; Offset < NameSize - sizeof(UINT64); Offset += sizeof(UINT64)) {
-    if (WordAt(Mine + Offset) != WordAt(&OtherName[Offset])) {
-      return false;
-    }
-  }
-  return WordAt(Mine + NameSize - sizeof(UINT64)) == WordAt(&OtherName[NameSize - sizeof(UINT64)]);
+  return Vendor == OtherVendor && BytesEqual(Name(), OtherName);
 }
 
 VariableStore& VariableStore::Open(MutableBytes Memory) {

@@ -15,9 +15,8 @@ void* CopyMem(void* DestinationBuffer, const void* SourceBuffer, UINTN Length);
 // buffers may be shorter than Length as long as it differs before its end.
 INTN DiffMem(const void* DestinationBuffer, const void* SourceBuffer, UINTN Length);
 
-inline bool BytesEqual(Bytes Left, Bytes Right) {
-  return Left.size() == Right.size() && DiffMem(Left.data(), Right.data(), Left.size()) == 0;
-}
+// Both ranges are read whole, a word at a time where they are long enough.
+bool BytesEqual(Bytes Left, Bytes Right);
 
 EFI_GUID* GuidCopy(EFI_GUID* DestinationGuid, const EFI_GUID* SourceGuid);
 bool GuidEqual(const EFI_GUID* Guid1, const EFI_GUID* Guid2);

@@ -72,6 +72,20 @@ void CopyWorker(UINT8* Destination, const UINT8* Source, UINTN Length) {
   }
 }
 
+// Both ranges are there in full, so whole words may be read: the last one ends where the ranges end, and may overlap
+// the one before it.
+bool EqualWorker(const UINT8* Left, const UINT8* Right, UINTN Length) {
+  if (Length < sizeof(Word)) {
+    return CompareWorker(Left, Right, Length) == 0;
+  }
+  for (UINTN Offset = 0; Offset < Length - sizeof(Word); Offset += sizeof(Word)) {
+    if (Load(Left + Offset) != Load(Right + Offset)) {
+      return false;
+    }
+  }
+  return Load(Left + Length - sizeof(Word)) == Load(Right + Length - sizeof(Word));
+}
+
 // Byte by byte on purpose: callers rely on nothing being read behind the first difference.
 INTN CompareWorker(const UINT8* Destination, const UINT8* Source, UINTN Length) {
   for (UINTN Index = 0; Index < Length; ++Index) {

@@ -7,3 +7,4 @@
 void FillWorker(UINT8* Buffer, UINTN Length, UINT64 Pattern);
 void CopyWorker(UINT8* Destination, const UINT8* Source, UINTN Length);
 INTN CompareWorker(const UINT8* Destination, const UINT8* Source, UINTN Length);
+bool EqualWorker(const UINT8* Left, const UINT8* Right, UINTN Length);

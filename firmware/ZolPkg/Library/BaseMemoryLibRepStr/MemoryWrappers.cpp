@@ -68,6 +68,10 @@ void* CopyMem(void* DestinationBuffer, const void* SourceBuffer, UINTN Length) {
   return DestinationBuffer;
 }
 
+bool BytesEqual(Bytes Left, Bytes Right) {
+  return Left.size() == Right.size() && EqualWorker(Left.data(), Right.data(), Left.size());
+}
+
 INTN DiffMem(const void* DestinationBuffer, const void* SourceBuffer, UINTN Length) {
   if (Length == 0 || DestinationBuffer == SourceBuffer) {
     return 0;

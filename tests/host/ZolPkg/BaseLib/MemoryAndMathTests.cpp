@@ -47,6 +47,20 @@ TEST(Memory, ComparisonReadsNothingBehindTheFirstDifference) {
   EXPECT_EQ(DiffMem(nullptr, "abd", 0), 0);
 }
 
+// Equality reads words, the last of them overlapping the one before; a difference anywhere must tell.
+TEST(Memory, EqualityFindsADifferenceAtEveryPlace) {
+  for (const UINTN Length : {0, 1, 7, 8, 9, 15, 16, 17, 30}) {
+    const std::vector<UINT8> Left = Counting(Length);
+    EXPECT_TRUE(BytesEqual(Left, Counting(Length)));
+    EXPECT_FALSE(BytesEqual(Left, Counting(Length + 1)));
+    for (UINTN Place = 0; Place < Length; ++Place) {
+      std::vector<UINT8> Right = Left;
+      Right[Place] ^= 0x40;
+      EXPECT_FALSE(BytesEqual(Left, Right)) << Length << " bytes, differing at " << Place;
+    }
+  }
+}
+
 TEST(Memory, GuidIsFoundOnlyAtWholeSteps) {
   constexpr EFI_GUID WANTED = "04030201-0605-0807-090A-0B0C0D0E0F10"_guid;
   alignas(4) UINT8 Buffer[48]{};
