@@ -49,19 +49,23 @@ class ValueTest : public BrowserTest {
     Driver.TakeCalls();
   }
 
-  // Edits everything afresh and runs Act with one allocation after another failing, until a run in which none
-  // fails, or the first run that Expect finds wrong. Expect gets Act's status and whether an allocation failed.
+  // For the form and then for the whole form set: edits everything afresh and runs Act on the scope with one
+  // allocation after another failing, until a run in which none fails, or the first run that Expect finds wrong.
+  // Expect gets Act's status and whether an allocation failed.
   template <typename Action, typename Check>
-  void EachEditedWithOneFailure(const Action& Act, const Check& Expect) {
-    bool Failed = true;
-    for (UINTN Successes = 0; Failed && !HasFailure(); ++Successes) {
-      SCOPED_TRACE(Successes);
-      OpenAndEditAll();
-      FailPoolAllocations(Successes, 1);
-      const EFI_STATUS Status = Act();
-      Failed = PoolAllocationsFailed();
-      RestorePoolAllocations();
-      Expect(Status, Failed);
+  void EachScopeEditedWithOneFailure(const Action& Act, const Check& Expect) {
+    for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET}) {
+      SCOPED_TRACE(Scope);
+      bool Failed = true;
+      for (UINTN Successes = 0; Failed && !HasFailure(); ++Successes) {
+        SCOPED_TRACE(Successes);
+        OpenAndEditAll();
+        FailPoolAllocations(Successes, 1);
+        const EFI_STATUS Status = Act(Scope);
+        Failed = PoolAllocationsFailed();
+        RestorePoolAllocations();
+        Expect(Status, Failed);
+      }
     }
   }
 
@@ -234,37 +238,31 @@ TEST_F(ValueTest, DiscardingTellsTheDriverOfEachValueThatGoesBack) {
 // One allocation after another fails while the edits of a form, or of the whole form set, are discarded. Either every
 // edit of the form goes back, or the discard says that the pool ran out and the form keeps its changes pending.
 TEST_F(ValueTest, ADiscardTakesEveryEditBackOrSaysThatThePoolRanOut) {
-  for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET}) {
-    SCOPED_TRACE(Scope);
-    EachEditedWithOneFailure(
-        [&] { return ChangesDiscard(Loaded.get(), FormWith(11), Scope); },
-        [&](EFI_STATUS Status, bool Failed) {
-          if (Status == EFI_SUCCESS) {
-            EXPECT_THAT(NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 14}), ElementsAre(0x0201, 0x0A0B, 0x0605));
-          } else {
-            EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES && FormWith(11)->PendingChanges);
-          }
-        });
-  }
+  EachScopeEditedWithOneFailure(
+      [&](SETTING_SCOPE Scope) { return ChangesDiscard(Loaded.get(), FormWith(11), Scope); },
+      [&](EFI_STATUS Status, bool Failed) {
+        if (Status == EFI_SUCCESS) {
+          EXPECT_THAT(NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 14}), ElementsAre(0x0201, 0x0A0B, 0x0605));
+        } else {
+          EXPECT_TRUE(Failed && Status == EFI_OUT_OF_RESOURCES && FormWith(11)->PendingChanges);
+        }
+      });
 }
 
 // A submit that runs out of pool fails and leaves the changes pending; one that says it succeeded has brought the
 // saved copy level with what it sent, so that a later discard or save cannot bring back what was there before.
 TEST_F(ValueTest, ASubmitKeepsTheSavedCopyLevelOrSaysThatThePoolRanOut) {
-  for (const SETTING_SCOPE Scope : {SCOPE_FORM, SCOPE_FORMSET}) {
-    SCOPED_TRACE(Scope);
-    EachEditedWithOneFailure(
-        [&] { return ChangesSubmit(Loaded.get(), FormWith(11), Scope); },
-        [&](EFI_STATUS Status, bool Failed) {
-          if (Status == EFI_SUCCESS) {
-            EXPECT_EQ(NumbersIn(VALUE_SOURCE_SAVED, {11, 12, 13, 14}), NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 13, 14}));
-            EXPECT_FALSE(FormWith(11)->PendingChanges);
-          } else {
-            // What the routing of a failed send answers is its own; the changes stay pending all the same.
-            EXPECT_TRUE(Failed && EFI_ERROR(Status) && FormWith(11)->PendingChanges);
-          }
-        });
-  }
+  EachScopeEditedWithOneFailure(
+      [&](SETTING_SCOPE Scope) { return ChangesSubmit(Loaded.get(), FormWith(11), Scope); },
+      [&](EFI_STATUS Status, bool Failed) {
+        if (Status == EFI_SUCCESS) {
+          EXPECT_EQ(NumbersIn(VALUE_SOURCE_SAVED, {11, 12, 13, 14}), NumbersIn(VALUE_SOURCE_EDIT, {11, 12, 13, 14}));
+          EXPECT_FALSE(FormWith(11)->PendingChanges);
+        } else {
+          // What the routing of a failed send answers is its own; the changes stay pending all the same.
+          EXPECT_TRUE(Failed && EFI_ERROR(Status) && FormWith(11)->PendingChanges);
+        }
+      });
 }
 
 TEST_F(ValueTest, ADiscardedStringIsReportedWithItsSavedTextAndAPasswordNotAtAll) {
