@@ -163,6 +163,17 @@ TEST_F(MenuTest, StepsBelowTheMinimumAreShownButNotStored) {
   ShowForm(Numeric(At(1, 1, 0), EFI_IFR_DISPLAY_UINT_DEC, {5, 9, 2}));
 }
 
+// A byte from -5 to 5, shown signed.
+TEST_F(MenuTest, SignedNumbersAreSteppedAndTypedWithinTheirRange) {
+  Driver.Data = {0xFE};
+  Console.Press(KEY_PLUS).ExpectText("[-1]").Press(KEY_ENTER).Type(u"-3\r").ExpectText("[-3]");
+  Console.Press(KEY_ENTER).Type(u"3\r").ExpectText("[3]").Press(KEY_ENTER).Type(u"-6").ExpectText("!!");
+  Console.Press(KEY_ESC).ExpectText("[3]").Type(u"++").ExpectText("[5]").Press(KEY_MINUS).ExpectText("[4]");
+  Console.Type(u"++").ExpectText("[-5]").Press(KEY_MINUS).ExpectText("[5]").Press(KEY_F10);
+  ShowForm(Numeric(At(1, 1, 0), EFI_IFR_NUMERIC_SIZE_1 | EFI_IFR_DISPLAY_INT_DEC, {0xFB, 5, 1}));
+  EXPECT_EQ(Driver.Data[0], 5);
+}
+
 TEST_F(MenuTest, SuppressedPartsOfADateOrTimeAreBlank) {
   Driver.Data = {0xE8, 0x07, 2, 29, 6, 30, 45};
   Console.ExpectText("[  /29/    ]").ExpectText("[06:  :45]");
@@ -177,8 +188,12 @@ TEST_F(MenuTest, ACancelledListPutsItsOptionsLastInTheirStoredOrder) {
   EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(3, 2));
 }
 
+// Only a move changes the list.
 TEST_F(MenuTest, AListThatRepeatsAValueIsPickedFromWithoutTheRepeats) {
   Driver.Data = {1, 1, 2, 1};
+  Console.Press({KEY_ENTER, KEY_ENTER, KEY_F10}).Check([&] {
+    EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(1, 1, 2, 1));
+  });
   Console.Press(KEY_ENTER).Type(u"----\r").Press(KEY_F10);
   ShowForm(OrderedList(At(1, 1, 0), 4, 0, Items(2)));
   EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(2, 1, 0, 0));
@@ -479,6 +494,21 @@ TEST_F(MenuTest, ALinkToAMissingFormTellsTheDriverAndEndsTheBrowser) {
             EFI_NOT_FOUND);
   EXPECT_THAT(TakeEvents(), ElementsAre("FORM_OPEN 1", "FORM_OPEN 2", "CHANGING 1 = 1", "CHANGED 1 = 1", "CHANGING 2",
                                         "FORM_CLOSE 1", "FORM_CLOSE 2"));
+}
+
+TEST_F(MenuTest, ADriverGetsAValueToReadForAListWithoutOptions) {
+  std::vector<EFI_BROWSER_ACTION> Actions;
+  Driver.OnCallback = [&](const Call& Callback) {
+    Actions.push_back(Callback.Action);
+    const auto* Elements = reinterpret_cast<const UINT64*>(Callback.Value);
+    EXPECT_TRUE(Elements != nullptr && Elements[0] == 0 && Elements[1] == 0 && Elements[2] == 0);
+    return EFI_SUCCESS;
+  };
+  Console.Press({KEY_ENTER, KEY_ESC});
+  ShowForm(OrderedList(At(1, 1, 0, CALLBACK), 3, 0, {}));
+  EXPECT_THAT(Actions, ElementsAre(EFI_BROWSER_ACTION_FORM_OPEN, EFI_BROWSER_ACTION_RETRIEVE,
+                                   EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED,
+                                   EFI_BROWSER_ACTION_RETRIEVE, EFI_BROWSER_ACTION_FORM_CLOSE));
 }
 
 TEST_F(MenuTest, AnActionCountsOnlyWhenItsDriverTakesItsConfigurationString) {
