@@ -592,6 +592,24 @@ TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
   EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
 }
 
+// Defaults, or a change to a question that needs a reset, make a reset due only once they are saved.
+TEST_F(MenuTest, OnlyASavedChangeAsksForAReset) {
+  const struct {
+    EFI_INPUT_KEY Change;
+    const char16_t* Answer;
+    EFI_BROWSER_ACTION_REQUEST Expected;
+  } Cases[] = {{KEY_F9, u"n", EFI_BROWSER_ACTION_REQUEST_NONE},
+               {KEY_SPACE, u"n", EFI_BROWSER_ACTION_REQUEST_NONE},
+               {KEY_SPACE, u"y", EFI_BROWSER_ACTION_REQUEST_RESET}};
+  Driver.Install(OneForm(CheckBox(At(1, 1, 0, EFI_IFR_FLAG_RESET_REQUIRED), EFI_IFR_CHECKBOX_DEFAULT)));
+  for (const auto& Case : Cases) {
+    Console.Press({Case.Change, KEY_ESC}).ExpectText("Changes have not saved").Type(Case.Answer);
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_EQ(Request, Case.Expected) << Case.Change.ScanCode << " " << static_cast<char>(Case.Answer[0]);
+  }
+  EXPECT_EQ(Driver.Data[0], 1);
+}
+
 TEST_F(MenuTest, TheFormStaysWhenTheUserCancelsALeaveThatTheDriverAskedFor) {
   RequestByQuestionId();
   Driver.Install(

@@ -38,19 +38,21 @@ UINT8 LastDayOf(EFI_HII_DATE Date) {
   return DaysInMonth(Date.Year, Date.Month);
 }
 
-// A maximum of 0 means none, unless a signed number may be negative.
+// Shown signed, a range that begins below zero is signed, and its maximum is what it says. Many forms show numbers
+// signed but mean their ranges unsigned, from 0 to the largest value or to a maximum of 0, which means none.
 FIELD_RULES NumberRules(const STATEMENT_RECORD& Question) {
   const UINT64 Largest = MAX_UINT64 >> (64 - 8 * Question.StoreWidth);
   const UINT8 Display = Question.OpcodeFlags & EFI_IFR_DISPLAY;
-  const UINT64 Bias = Display == EFI_IFR_DISPLAY_INT_DEC ? (Largest >> 1) + 1 : 0;
+  const UINT64 SignBit = (Largest >> 1) + 1;
+  const bool IsSigned = Display == EFI_IFR_DISPLAY_INT_DEC && (Question.RangeMin & SignBit) != 0 &&
+                        ((Question.RangeMin & Largest) ^ SignBit) <= ((Question.RangeMax & Largest) ^ SignBit);
   FIELD_RULES Rules{.Step = Question.RangeStep,
                     .Base = Display == EFI_IFR_DISPLAY_UINT_HEX ? HEXADECIMAL : DECIMAL,
-                    .Digits = Bias != 0 ? 1U : 0U,
-                    .Bias = Bias,
+                    .Digits = IsSigned ? 1U : 0U,
+                    .Bias = IsSigned ? SignBit : 0,
                     .Largest = Largest};
   Rules.Minimum = Rules.Shifted(Question.RangeMin);
-  const bool HasMaximum = Question.RangeMax != 0 || Rules.Minimum < Bias;
-  Rules.Maximum = HasMaximum ? Rules.Shifted(Question.RangeMax) : Largest;
+  Rules.Maximum = IsSigned || Question.RangeMax != 0 ? Rules.Shifted(Question.RangeMax) : Largest;
   for (UINT64 Rest = Largest; Rest != 0; Rest /= Rules.Base) {
     ++Rules.Digits;
   }

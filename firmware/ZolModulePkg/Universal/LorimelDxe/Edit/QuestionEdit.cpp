@@ -47,7 +47,15 @@ EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
   if (Target == VALUE_SOURCE_EDIT && !WentToClock) {
     // A repair can be made before anything is highlighted, and is pending all the same.
     Selection.ShownForm->PendingChanges |= Question.Storage != nullptr;
-    StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, Question.HeaderFlags, true);
+    StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, true);
+  }
+  // A reset is due once the change is stored, which for the edit copy waits for a save.
+  if ((Question.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0) {
+    if (Target == VALUE_SOURCE_EDIT && Question.HasEditCopy()) {
+      Selection.ShownForm->ResetWhenSaved = true;
+    } else {
+      gSystemResetNeeded = true;
+    }
   }
   return EFI_SUCCESS;
 }

@@ -52,6 +52,7 @@ EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
   for (FORM_RECORD& Form : FormSet.Forms) {
     const FORM_RECORD* Former = Earlier != nullptr ? FindFormById(*Earlier, Form.FormId) : nullptr;
     Form.PendingChanges = Former != nullptr && Former->PendingChanges;
+    Form.ResetWhenSaved = Former != nullptr && Former->ResetWhenSaved;
   }
   return EFI_SUCCESS;
 }
