@@ -610,6 +610,22 @@ TEST_F(MenuTest, OnlyASavedChangeAsksForAReset) {
   EXPECT_EQ(Driver.Data[0], 1);
 }
 
+TEST_F(MenuTest, AValueThatTheDriverWritesIsSavedLikeTheUsers) {
+  Driver.OnCallback = [](const Call& Callback) {
+    std::array<UINT8, 2> Data{0, 7};
+    if (Callback.Action == EFI_BROWSER_ACTION_CHANGED) {
+      EXPECT_TRUE(HiiBrowserDataWrite(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, Data.size(), Data.data(),
+                                      u"&OFFSET=1&WIDTH=1"));
+    }
+    return EFI_SUCCESS;
+  };
+  Choose("Set");
+  ExpectValue("Other", "[7]").Press(KEY_ESC).ExpectText("Changes have not saved").Type(u"y");
+  EXPECT_EQ(ShowForm({Action(Named(u"Set", At(1, 0, 0, CALLBACK))), AnyNumber(Named(u"Other", At(2, 1, 1)))}),
+            EFI_SUCCESS);
+  EXPECT_EQ(Driver.Data[1], 7);
+}
+
 TEST_F(MenuTest, TheFormStaysWhenTheUserCancelsALeaveThatTheDriverAskedFor) {
   RequestByQuestionId();
   Driver.Install(
