@@ -120,6 +120,16 @@ TEST_F(OptionPages, BootNextIsSetShownAndCleared) {
   EXPECT_TRUE(Stored(BOOT_NEXT_VARIABLE).empty());
 }
 
+TEST_F(OptionPages, APageEnteredAgainShowsItsPendingChoiceAndSavingStoresIt) {
+  Choose("Set Boot Next Value");
+  Pick("Boot Next Value", "Charlie");
+  Console.Press(KEY_ESC).ExpectText("Configuration changed");
+  Choose("Set Boot Next Value");
+  Console.ExpectText("<Charlie>").Press({KEY_ESC, KEY_ESC}).ExpectText("Changes have not saved").Type(u"y");
+  EXPECT_TRUE(Visit());
+  EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{3});
+}
+
 TEST_F(OptionPages, BootNextCanBeCommittedAfterAllOptionsAreGone) {
   Choose({"Set Boot Next Value", DISCARD, "Boot Options", "Delete Boot Option", "Alpha", "Bravo", "Charlie", COMMIT});
   Choose({MAIN_PAGE, "Set Boot Next Value", COMMIT});
