@@ -682,6 +682,26 @@ TEST_F(MenuTest, ASaveInOneFormSetIsNotUndoneByAnotherOnTheSameStore) {
   EXPECT_THAT(Driver.Data, ElementsAre(5, 9));
 }
 
+// The user goes from A to B by a link, changes Gamma, and comes back by B's link.
+TEST_F(MenuTest, ChangesLeftInALinkedFormSetAreSettledBeforeTheBrowserReturns) {
+  const EFI_HII_REF ToB{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
+  const EFI_HII_REF ToA{.FormId = 1, .FormSetGuid = FORM_SET_GUID};
+  Driver.Install({SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, GotoQuestion(Named(u"To B", At(1)), ToB))}),
+                  SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0,
+                                                               {AnyNumber(Named(u"Gamma", At(2, 1, 1))),
+                                                                GotoQuestion(Named(u"To A", At(3)), ToA)})},
+                               OTHER_FORM_SET_GUID)});
+  for (const auto& [Answer, Saved] : {std::pair{u"n", 0}, std::pair{u"y", 9}}) {
+    Choose("To B");
+    Choose("Gamma").Type(u"9\r");
+    Choose("To A");
+    Console.Press(KEY_ESC).ExpectText("Changes have not saved").Type(Answer);
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_EQ(Driver.Data[1], Saved);
+    EXPECT_FALSE(AnyRetainedChangesPending());
+  }
+}
+
 TEST_F(MenuTest, LinksReachOtherDriversUnlessRefused) {
   FormDriver Damaged;
   Damaged.Install(Raw({EFI_IFR_FORM_SET_OP, 4, 0, 0, EFI_IFR_TEXT_OP, 0}));

@@ -298,6 +298,7 @@ struct FORMSET_RECORD {
 
   bool ReleaseDue = false;   // dropped from the retained form sets while they were being walked
   UINTN StoreSendsSeen = 0;  // by the end of its last showing
+  UINTN ShownInCall = 0;     // the number of the call of SendForm that showed it last
 };
 
 // Each of these releases a record, however far its construction got, with all that it owns.
