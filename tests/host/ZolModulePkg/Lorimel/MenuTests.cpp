@@ -682,6 +682,21 @@ TEST_F(MenuTest, ASaveInOneFormSetIsNotUndoneByAnotherOnTheSameStore) {
   EXPECT_THAT(Driver.Data, ElementsAre(5, 9));
 }
 
+// Box's driver shows the same form set again, in which the user saves Num.
+TEST_F(MenuTest, ASaveInANestedShowingOfTheSameFormSetIsNotUndone) {
+  Driver.OnCallback = [&](const Call& Callback) {
+    if (Callback.Action == EFI_BROWSER_ACTION_CHANGED) {
+      EXPECT_SUCCESS(Browser->SendForm(Browser, &Driver.HiiHandle, 1, nullptr, 0, nullptr, nullptr));
+    }
+    return EFI_SUCCESS;
+  };
+  Console.Press(KEY_SPACE);
+  Choose("Num").Type(u"7\r").Press({KEY_F10, KEY_ESC});
+  ExpectValue("Num", "[7]").Press(KEY_F10);
+  ShowForm({CheckBox(Named(u"Box", At(1, 1, 0, CALLBACK))), AnyNumber(Named(u"Num", At(2, 1, 1)))});
+  EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(1, 7));
+}
+
 // The user goes from A to B by a link, changes Gamma, and comes back by B's link.
 TEST_F(MenuTest, ChangesLeftInALinkedFormSetAreSettledBeforeTheBrowserReturns) {
   const EFI_HII_REF ToB{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};

@@ -9,6 +9,7 @@
 #include "LorimelDxe/FormSet/Load.h"
 #include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/FormSet/Services.h"
+#include "LorimelDxe/Values/Initial.h"
 #include "LorimelDxe/Values/Storage.h"
 #include "LorimelDxe/Values/Submit.h"
 
@@ -149,10 +150,14 @@ EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FO
     Status = LoadAndShowFormSet(Selection, Call);
   } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_RELOAD_FORMSET);
 
-  // The form set shown last, with changes, stays for a later call or for the save reminder.
+  // An outer level that shows the same form set goes on from what this one has left of it, saves included, so that
+  // it does not send its older copies again. Otherwise the form set shown last, with changes, stays for a later call
+  // or for the save reminder.
   FORMSET_RECORD* Shown = std::exchange(gRetainedFormSet, nullptr);
   SettleFormSetsLeft(Call, Shown);
-  if (Shown != nullptr && !FormSetHasPendingChanges(*Shown)) {
+  FORMSET_RECORD* Outer = Shown != nullptr ? OuterParseOf(*Shown) : nullptr;
+  const bool HandedBack = Outer != nullptr && Outer != Shown && !EFI_ERROR(FormSetTakeOver(*Outer, *Shown));
+  if (Shown != nullptr && (HandedBack || !FormSetHasPendingChanges(*Shown))) {
     RetainedFormSetRelease(*Shown);
   }
   ReleaseOrphanedFormSets();

@@ -57,6 +57,23 @@ EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
   return EFI_SUCCESS;
 }
 
+EFI_STATUS FormSetTakeOver(FORMSET_RECORD& FormSet, const FORMSET_RECORD& Newer) {
+  for (STORAGE_RECORD& Storage : FormSet.Storages) {
+    const STORAGE_RECORD* Taken = FindStorageById(Newer, Storage.VarStoreId);
+    if (const EFI_STATUS Status = Taken != nullptr ? StorageCopyFrom(Storage, *Taken) : EFI_SUCCESS;
+        Status == EFI_OUT_OF_RESOURCES) {
+      return Status;
+    }
+  }
+  for (FORM_RECORD& Form : FormSet.Forms) {
+    if (const FORM_RECORD* Taken = FindFormById(Newer, Form.FormId)) {
+      Form.PendingChanges = Taken->PendingChanges;
+      Form.ResetWhenSaved = Taken->ResetWhenSaved;
+    }
+  }
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS FormValuesLoad(BROWSER_SELECTION* Selection, FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
   for (STATEMENT_RECORD& Question : Form.Statements) {
     RETURN_IF_ERROR(QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_EDIT));
