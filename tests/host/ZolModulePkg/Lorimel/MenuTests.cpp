@@ -506,9 +506,9 @@ TEST_F(MenuTest, ADriverGetsAValueToReadForAListWithoutOptions) {
   };
   Console.Press({KEY_ENTER, KEY_ESC});
   ShowForm(OrderedList(At(1, 1, 0, CALLBACK), 3, 0, {}));
-  EXPECT_THAT(Actions, ElementsAre(EFI_BROWSER_ACTION_FORM_OPEN, EFI_BROWSER_ACTION_RETRIEVE,
-                                   EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED,
-                                   EFI_BROWSER_ACTION_RETRIEVE, EFI_BROWSER_ACTION_FORM_CLOSE));
+  EXPECT_THAT(Actions,
+              ElementsAre(EFI_BROWSER_ACTION_FORM_OPEN, EFI_BROWSER_ACTION_RETRIEVE, EFI_BROWSER_ACTION_CHANGING,
+                          EFI_BROWSER_ACTION_CHANGED, EFI_BROWSER_ACTION_RETRIEVE, EFI_BROWSER_ACTION_FORM_CLOSE));
 }
 
 TEST_F(MenuTest, AnActionCountsOnlyWhenItsDriverTakesItsConfigurationString) {
@@ -701,11 +701,11 @@ TEST_F(MenuTest, ASaveInANestedShowingOfTheSameFormSetIsNotUndone) {
 TEST_F(MenuTest, ChangesLeftInALinkedFormSetAreSettledBeforeTheBrowserReturns) {
   const EFI_HII_REF ToB{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
   const EFI_HII_REF ToA{.FormId = 1, .FormSetGuid = FORM_SET_GUID};
-  Driver.Install({SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, GotoQuestion(Named(u"To B", At(1)), ToB))}),
-                  SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0,
-                                                               {AnyNumber(Named(u"Gamma", At(2, 1, 1))),
-                                                                GotoQuestion(Named(u"To A", At(3)), ToA)})},
-                               OTHER_FORM_SET_GUID)});
+  Driver.Install(
+      {SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, GotoQuestion(Named(u"To B", At(1)), ToB))}),
+       SetupFormSet({Driver.BufferStore(1, 2),
+                     Form(1, 0, {AnyNumber(Named(u"Gamma", At(2, 1, 1))), GotoQuestion(Named(u"To A", At(3)), ToA)})},
+                    OTHER_FORM_SET_GUID)});
   for (const auto& [Answer, Saved] : {std::pair{u"n", 0}, std::pair{u"y", 9}}) {
     Choose("To B");
     Choose("Gamma").Type(u"9\r");

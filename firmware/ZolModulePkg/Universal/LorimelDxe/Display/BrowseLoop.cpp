@@ -103,8 +103,8 @@ void TellDriverOfChange(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Ch
 // A value makes its reset due as it is stored (a change in the edit copy only once it is saved); the other questions
 // act at once.
 void ActOnChosenStatement(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen) {
-  const bool ActsAtOnce = Chosen.Operand == EFI_IFR_ACTION_OP || Chosen.Operand == EFI_IFR_REF_OP ||
-                          Chosen.Operand == EFI_IFR_PASSWORD_OP;
+  const bool ActsAtOnce =
+      Chosen.Operand == EFI_IFR_ACTION_OP || Chosen.Operand == EFI_IFR_REF_OP || Chosen.Operand == EFI_IFR_PASSWORD_OP;
   gSystemResetNeeded |= ActsAtOnce && (Chosen.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
   gFormPackagesUpdated = false;
   // The password dialogs have spoken with the driver themselves.

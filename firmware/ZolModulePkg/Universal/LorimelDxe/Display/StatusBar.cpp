@@ -62,8 +62,7 @@ void RefreshStatusBar(const BROWSER_SELECTION* Selection) {
 void StatusBarUpdate(const BROWSER_SELECTION* Selection, STATUS_KIND Kind, bool Show) {
   switch (Kind) {
     case STATUS_INPUT_ERROR: return DrawInputError(Show);
-    case STATUS_PENDING_CHANGES:
-      return Show ? RecordPendingChanges(Selection) : DrawPendingChanges(false);
+    case STATUS_PENDING_CHANGES: return Show ? RecordPendingChanges(Selection) : DrawPendingChanges(false);
     case STATUS_REFRESH: return RefreshStatusBar(Selection);
   }
 }

@@ -259,7 +259,7 @@ struct FORM_RECORD {
   bool IsModal = false;
   bool IsLocked = false;
   bool PendingChanges = false;
-  bool ResetWhenSaved = false;  // a pending change needs a reset, which saving it makes due
+  bool ResetWhenSaved = false;                // a pending change needs a reset, which saving it makes due
   RecordList<EXPRESSION_RECORD> Expressions;  // all but the checks, which their questions own
   RecordList<STATEMENT_RECORD> Statements;
   RecordList<FORM_STORAGE_REQUEST> StorageRequests;
