@@ -201,6 +201,7 @@ TEST_F(NvVars, ASaveThatNoLongerFitsMovesToTheNextFileSystemThatTakesIt) {
   ReadOnly.Connect();
   Set(u"A", Pattern(3000));
   Host::gMachine.DebugLog.clear();
+  // With nowhere else to go, the last file stays.
   EXPECT_EQ(SaveNvVarsToRememberedFs(), EFI_VOLUME_FULL);
   EXPECT_THAT(Host::gMachine.DebugLog, HasSubstr("FsAccess: NV Variables not saved: Volume Full\r\n"));
   EXPECT_THAT(*First.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", "old")));
