@@ -18,17 +18,17 @@ void LoadWithLibrary(const Bytes& File) {
   if (EFI_ERROR(PeCoffImageInfoGet(&Context)) || Context.LoadedSize > MAX_LOADED_SIZE) {
     return;
   }
-  // What memory held before is not to be seen in the loaded image.
-  Fuzz::Blob Memory(Context.LoadedSize - Context.TeShift);
-  Fuzz::Blob Used(Memory.size(), 0xA5);
-  PE_IMAGE_CONTEXT Again = Context;
+  // What the memory held before is not to be seen in the loaded image.
+  Fuzz::Blob Memory(Context.LoadedSize - Context.TeShift, 0xA5);
   Context.ImageAddress = AddressOf(Memory.data());
-  Again.ImageAddress = AddressOf(Used.data());
+  PE_IMAGE_CONTEXT Again = Context;
   if (EFI_ERROR(PeCoffImageLoad(&Context))) {
     return;
   }
+  const Fuzz::Blob OverUsedMemory = Memory;
+  std::ranges::fill(Memory, 0);
   EXPECT_SUCCESS(PeCoffImageLoad(&Again));
-  EXPECT_EQ(Memory, Used);
+  EXPECT_EQ(Memory, OverUsedMemory);
   if (EFI_ERROR(PeCoffImageRelocate(&Context))) {
     return;
   }
