@@ -69,7 +69,7 @@ EFI_STATUS RawRangeProbe(const PE_IMAGE_CONTEXT& Context, UINT32 RawOffset, UINT
 
 // Layout
 
-// Where the headers end in the loaded image, which a TE image counts as the image that it was made from does.
+// Where the headers end in the loaded image. A TE image counts addresses as the PE image that it was made from did.
 UINT64 HeadersEnd(const PE_IMAGE_CONTEXT& Context) {
   return UINT64{Context.TeShift} + Context.HeadersSize;
 }
