@@ -172,16 +172,16 @@ TEST(PeCoff, RefusesSectionsThatOverlapOrAnEntryPointOutsideThem) {
 }
 
 TEST(PeCoff, ZeroesEveryByteThatNoHeaderOrSectionFills) {
-  constexpr UINT32 CODE_SIZE = 22;
+  constexpr UINT32 CODE_SIZE = 22;  // The trampoline; the two bytes behind it then belong to no section.
   TestImage Image;
   Image.CodeSection.VirtualSize = Image.CodeSection.SizeOfRawData = CODE_SIZE;
   Image.Nt.SizeOfImage += 16;
   for (const ByteVector& File : {Image.Pe(), Image.Te()}) {
     const Loaded Result{File};
     ASSERT_SUCCESS(Result.Status);
-    const UINT64 End = File.size() == sizeof(Image) ? Image.Nt.SizeOfImage : sizeof(Image);
     EXPECT_THAT(Bytes{Result.Memory}.subspan(CODE + CODE_SIZE, sizeof(Image.Code) - CODE_SIZE), testing::Each(0));
-    EXPECT_THAT(Bytes{Result.Memory}.subspan(sizeof(Image), End - sizeof(Image)), testing::Each(0));
+    // A TE image ends with its last section.
+    EXPECT_THAT(Bytes{Result.Memory}.subspan(sizeof(Image)), testing::Each(0));
   }
 }
 
