@@ -7,6 +7,7 @@
 #define PCI_CONFIG_ADDRESS 0xCF8
 #define PCI_CONFIG_DATA 0xCFC
 #define PCI_CONFIG_ENABLE 0x80000000
+// Register 0 holds the device above the vendor: here the i440FX, 8086:1237.
 #define PC_HOST_BRIDGE 0x12378086
 #define NO_DEVICE 0xFFFFFFFF
 
