@@ -90,7 +90,8 @@ EFI_STATUS CollectPriorValue(void* Prior, const CHAR16* Name, const EFI_GUID* Ve
                      Value ? Value.Data() : &NOTHING);
 }
 
-// Also where the restore gave the variable other attributes, or appended to it.
+// Puts a variable back as it was before the restore, also where the restore gave it other attributes or appended to it.
+// One that the restore left as it was is not touched.
 EFI_STATUS PutBackPriorValue(void* /*Context*/, const CHAR16* Name, const EFI_GUID* VendorGuid, UINT32 Attributes,
                              UINTN DataSize, const void* Data) {
   PoolBuffer Value;
