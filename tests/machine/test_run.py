@@ -47,7 +47,10 @@ ONLY_PC = "Quarvel runs on QEMU's pc machine only"
     [
         (["-M", "q35"], f'{ONLY_PC}, which ./run starts itself: leave out "-M q35".'),
         (["-machine", "isapc"], f'{ONLY_PC}, which ./run starts itself: leave out "-machine isapc".'),
-        (["-M", "accel=tcg,type=pc-q35-7.2"], f'{ONLY_PC}: write "-M pc,accel=tcg" in place of "-M accel=tcg,type=pc-q35-7.2".'),
+        (
+            ["-M", "accel=tcg,type=pc-q35-7.2"],
+            f'{ONLY_PC}: write "-M pc,accel=tcg" in place of "-M accel=tcg,type=pc-q35-7.2".',
+        ),
     ],
     ids=["q35", "isapc", "type-among-options"],
 )
@@ -76,11 +79,11 @@ def test_a_second_run_is_refused_and_leaves_the_first_ones_files(tmp_path):
         )
     assert result.returncode == 1
     assert result.stderr == (
-        f"./run is running already in this tree, as process {os.getpid()}, and two would share its disk and logs.\n"
+        f"./run is running already in this tree, as process {os.getpid()}, and two would share its files.\n"
         "Quit that one first: Ctrl-A, then X, in its terminal.\n"
     )
     assert {path: path.read_text() for path in files} == files
-    assert sorted(path.name for path in (tmp_path / "build").iterdir()) == ["build.log", "debug.log", "qemu.log", "run.lock"]
+    assert {path.name for path in (tmp_path / "build").iterdir()} == {path.name for path in files} | {"run.lock"}
 
 
 def test_run_warns_of_a_terminal_smaller_than_the_firmwares_screen(tmp_path):
