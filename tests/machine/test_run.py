@@ -39,18 +39,16 @@ def read_until(terminal, text):
     return said
 
 
-ONLY_PC = "Quarvel runs on QEMU's pc machine only"
+Q35_WITH_OPTIONS = "accel=tcg,type=pc-q35-7.2"
+ONLY_PC = "Quarvel runs on QEMU's pc machine only, which ./run starts itself.\n"
 
 
 @pytest.mark.parametrize(
     "machine, refusal",
     [
-        (["-M", "q35"], f'{ONLY_PC}, which ./run starts itself: leave out "-M q35".'),
-        (["-machine", "isapc"], f'{ONLY_PC}, which ./run starts itself: leave out "-machine isapc".'),
-        (
-            ["-M", "accel=tcg,type=pc-q35-7.2"],
-            f'{ONLY_PC}: write "-M pc,accel=tcg" in place of "-M accel=tcg,type=pc-q35-7.2".',
-        ),
+        (["-M", "q35"], f'{ONLY_PC}Leave out "-M q35".'),
+        (["-machine", "isapc"], f'{ONLY_PC}Leave out "-machine isapc".'),
+        (["-M", Q35_WITH_OPTIONS], f'{ONLY_PC}Write "-M pc,accel=tcg" in place of "-M {Q35_WITH_OPTIONS}".'),
     ],
     ids=["q35", "isapc", "type-among-options"],
 )
@@ -79,8 +77,8 @@ def test_a_second_run_is_refused_and_leaves_the_first_ones_files(tmp_path):
         )
     assert result.returncode == 1
     assert result.stderr == (
-        f"./run is running already in this tree, as process {os.getpid()}, and two would share its files.\n"
-        "Quit that one first: Ctrl-A, then X, in its terminal.\n"
+        f"./run is running already in this tree, as process {os.getpid()}.\n"
+        "Quit it first, with Ctrl-A, then X, in its terminal: two would share its files.\n"
     )
     assert {path: path.read_text() for path in files} == files
     assert {path.name for path in (tmp_path / "build").iterdir()} == {path.name for path in files} | {"run.lock"}
@@ -99,7 +97,7 @@ def test_run_warns_of_a_terminal_smaller_than_the_firmwares_screen(tmp_path):
         process.wait()
         os.close(ours)
     assert said.decode() == (
-        "This terminal has 80 x 24 characters, and the firmware's pages need 80 x 25: on fewer they overwrite\r\n"
-        "each other. Make it larger now if you can.\r\n"
+        "This terminal has 80 x 24 characters, and the firmware's pages need 80 x 25.\r\n"
+        "On fewer they overwrite each other: make it larger now if you can.\r\n"
         "Press Enter to go on, or Ctrl-C to stop. "
     )
