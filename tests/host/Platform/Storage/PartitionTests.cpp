@@ -80,7 +80,9 @@ TEST_F(Partitions, ADamagedMbrGivesNone) {
                           {"overlapping", 0, 0, 0x01, 1, 63},
                           {"past the extended partition's end", 9500, 0, 0x01, 20, 6000},
                           {"a chain that loops", 9500, 1, 0x05, 4500, 1},
-                          {"a chain that leaves the disk", 9500, 1, 0x05, MAX_UINT32, 1}};
+                          {"a chain that leaves the disk", 9500, 1, 0x05, MAX_UINT32, 1},
+                          {"a primary partition over a record of the chain", 0, 3, 0x01, 4200, 801},
+                          {"a logical partition over the next record", 5000, 0, 0x01, 10, 4491}};
   const DiskImage Sound = MbrDisk();
   for (const DAMAGE& Case : Cases) {
     const RamDisk Disk{Sound.Copy()};
