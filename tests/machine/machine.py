@@ -44,9 +44,12 @@ KEYS = {
 
 
 class Machine:
-    """QEMU's `pc` machine on a flash file. `arguments` go to QEMU; `serial=False` leaves the serial port out."""
+    """A QEMU machine, `pc` unless another is named, on a flash file. `arguments` go to QEMU; `serial=False` leaves
+    the serial port out."""
 
-    def __init__(self, folder, *arguments, flash=PRODUCT_FLASH, memory=256, serial=True, expect_assertion=False):
+    def __init__(
+        self, folder, *arguments, machine="pc", flash=PRODUCT_FLASH, memory=256, serial=True, expect_assertion=False
+    ):
         self.folder = Path(folder)
         self.expect_assertion = expect_assertion
         self.log = ""
@@ -59,7 +62,8 @@ class Machine:
 
         pairs = {name: socket.socketpair() for name in ("debug", "serial", "monitor")}
         self._debug, self._serial, monitor = (ours for ours, _ in pairs.values())
-        command = ["qemu-system-x86_64", "-M", "pc", "-m", memory, "-bios", flash, "-display", "none", "-nic", "none"]
+        command = ["qemu-system-x86_64", "-M", machine, "-m", memory, "-bios", flash]
+        command += ["-display", "none", "-nic", "none"]
         for name, (_, theirs) in pairs.items():
             command += ["-chardev", f"socket,id={name},fd={theirs.fileno()}"]
         command += ["-device", "isa-debugcon,iobase=0x402,chardev=debug", "-mon", "monitor,mode=control"]
@@ -149,6 +153,10 @@ class Machine:
         _, size, _, pixels = path.read_bytes().split(b"\n", 3)
         width, height = map(int, size.split())
         return width, height, pixels
+
+    def registers(self):
+        """The processor's registers, as QEMU's monitor lists them."""
+        return self.command("human-monitor-command", **{"command-line": "info registers"})
 
     def report(self):
         return "\n".join(["The debug log ends:", *self.log.splitlines()[-30:], "", "The serial screen:", *self.rows])
