@@ -120,13 +120,13 @@ class Machine:
 
     def wait_for_halt(self):
         """Waits until the processor has stopped for good: halted, with interrupts off. It says nothing once it has,
-        so the monitor is asked until it answers so."""
+        so the monitor is asked until it answers so. Returns the registers."""
         deadline = time.monotonic() + DEADLINE_SECONDS
         while True:
-            registers = self.command("human-monitor-command", **{"command-line": "info registers"})
-            flags = int(re.search(r"RFL=(\w+)", registers).group(1), 16)
+            registers = self.registers()
+            flags = int(re.search(r"[ER]FL=(\w+)", registers).group(1), 16)
             if "HLT=1" in registers and not flags & INTERRUPT_ENABLE:
-                return
+                return registers
             assert time.monotonic() < deadline, "no halted processor in time"
 
     def wait_for_exit(self):
