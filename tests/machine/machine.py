@@ -22,6 +22,8 @@ FIXTURES = BUILD / "tests" / "images"
 # Generous, because it only ends a test that has failed already, and the emulator may share its processor.
 DEADLINE_SECONDS = 120
 
+INTERRUPT_ENABLE = 1 << 9
+
 # For each key: what an xterm sends, and QEMU's name for it on the PS/2 keyboard.
 KEYS = {
     "enter": ("\r", "ret"),
@@ -115,6 +117,17 @@ class Machine:
     def wait_for_screen(self, text):
         """Waits until the serial screen shows a text or compiled pattern. Returns the match."""
         return self.wait_until(lambda: _pattern(text).search("\n".join(self.rows)), f"{text!r} on the screen")
+
+    def wait_for_halt(self):
+        """Waits until the processor has stopped for good: halted, with interrupts off. It says nothing once it has,
+        so the monitor is asked until it answers so. Returns the registers."""
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while True:
+            registers = self.registers()
+            flags = int(re.search(r"[ER]FL=(\w+)", registers).group(1), 16)
+            if "HLT=1" in registers and not flags & INTERRUPT_ENABLE:
+                return registers
+            assert time.monotonic() < deadline, "no halted processor in time"
 
     def wait_for_exit(self):
         """Returns QEMU's exit status."""
