@@ -74,13 +74,22 @@ void BuildOrEdit(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TY
 }
 
 // A page of settings that is entered again before it was committed or discarded, and before another was entered, shows
-// the values that the user left on it: the browser still holds them, and saving on the way out commits that page.
+// the values that the user left on it: the browser still holds them, and saving on the way out commits that page. That
+// holds while the page comes out as it did the last time; once what it shows has changed, an option added or deleted,
+// the values left on it may mean something else, and the page starts afresh.
 void OnChanging(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYPE_VALUE& Value) {
   const BMM_NV_MAP Edited = State.BmmFakeNvData;
+  const BMM_NV_MAP Started = State.BmmSavedNvData;
   const bool IsReEntry = QuestionId == State.BmmUnsavedPageId && QuestionId != BMM_FORM_MAIN;
   BuildOrEdit(State, QuestionId, Value);
-  if (IsReEntry) {
+  if (QuestionId != State.BmmUnsavedPageId) {
+    return;
+  }
+  const bool IsAsBuilt = BytesEqual(BytesOf(State.BmmFakeNvData), BytesOf(State.BmmBuiltNvData));
+  State.BmmBuiltNvData = State.BmmFakeNvData;
+  if (IsReEntry && IsAsBuilt) {
     State.BmmFakeNvData = Edited;
+    State.BmmSavedNvData = Started;
   }
 }
 
