@@ -15,11 +15,12 @@ constexpr UINT8 DO_EXIT = 0x08;
 constexpr UINT8 DO_LEAVE_FORM = 0x10;
 constexpr UINT8 ONLY_THIS_FORM = 0x20;
 
+// Leaving the browser without a save drops what is pending, so that nothing is left to a later showing to save.
 UINT8 EffectsOf(EFI_BROWSER_ACTION_REQUEST Request) {
   switch (Request) {
-    case EFI_BROWSER_ACTION_REQUEST_RESET: return DO_RESET | DO_EXIT;
+    case EFI_BROWSER_ACTION_REQUEST_RESET: return DO_RESET | DO_DISCARD | DO_EXIT;
     case EFI_BROWSER_ACTION_REQUEST_SUBMIT: return DO_SUBMIT | DO_EXIT;
-    case EFI_BROWSER_ACTION_REQUEST_EXIT: return DO_EXIT;
+    case EFI_BROWSER_ACTION_REQUEST_EXIT: return DO_DISCARD | DO_EXIT;
     case EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT: return ONLY_THIS_FORM | DO_SUBMIT | DO_LEAVE_FORM;
     case EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT: return ONLY_THIS_FORM | DO_DISCARD | DO_LEAVE_FORM;
     case EFI_BROWSER_ACTION_REQUEST_FORM_APPLY: return ONLY_THIS_FORM | DO_SUBMIT;
@@ -47,11 +48,9 @@ EFI_STATUS CallDriver(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECO
   return Status == EFI_UNSUPPORTED ? EFI_SUCCESS : Status;
 }
 
+// The reset is asked for after the discard, which does not take it back.
 void ApplyEffects(BROWSER_SELECTION& Selection, UINT8 Effects) {
   const SETTING_SCOPE Scope = (Effects & ONLY_THIS_FORM) != 0 ? SCOPE_FORM : SCOPE_FORMSET;
-  if ((Effects & DO_RESET) != 0) {
-    gSystemResetNeeded = true;
-  }
   if ((Effects & DO_EXIT) != 0) {
     Selection.NextAction = SELECTION_ACTION_EXIT;
   }
@@ -60,6 +59,9 @@ void ApplyEffects(BROWSER_SELECTION& Selection, UINT8 Effects) {
   }
   if ((Effects & DO_DISCARD) != 0) {
     ChangesDiscard(Selection.ShownFormSet, Selection.ShownForm, Scope);
+  }
+  if ((Effects & DO_RESET) != 0) {
+    gSystemResetNeeded = true;
   }
   if ((Effects & DO_LEAVE_FORM) != 0) {
     LeaveCurrentForm(Selection);

@@ -6,6 +6,20 @@
 #include "LorimelDxe/Values/Submit.h"
 
 namespace Lorimel {
+namespace {
+
+REPLACED_VALUE gReplacedValue;
+
+void RestoreValue(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, const BROWSER_VALUE& Value,
+                  const PoolBuffer& Bytes) {
+  Question.HiiValue = Value;
+  if (Bytes) {
+    std::ranges::copy(Bytes.View(), Question.BufferValue.Data());
+    QuestionTextPublish(FormSet, Question);
+  }
+}
+
+}  // namespace
 
 QuestionEdit::QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD& Question)
     : Selection{Selection}, Question{Question}, OldValue{Question.HiiValue}, OldBytes{Question.BufferValue.Size()} {
@@ -16,11 +30,7 @@ QuestionEdit::QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD&
 
 QuestionEdit::~QuestionEdit() {
   if (!Written) {
-    Question.HiiValue = OldValue;
-    if (OldBytes) {
-      std::ranges::copy(OldBytes.View(), Question.BufferValue.Data());
-      QuestionTextPublish(*Selection.ShownFormSet, Question);
-    }
+    RestoreValue(*Selection.ShownFormSet, Question, OldValue, OldBytes);
   }
 }
 
@@ -34,7 +44,13 @@ void QuestionEdit::SetText(const CHAR16* Text) const {
 
 EFI_STATUS QuestionEdit::Commit(VALUE_SOURCE Target) {
   RETURN_IF_ERROR(QuestionChecksRun(*Selection.ShownFormSet, *Selection.ShownForm, Question, CheckKind::Inconsistent));
-  return Write(Target);
+  const bool FormWasPending = Selection.ShownForm->PendingChanges;
+  const bool ResetWasNeeded = gSystemResetNeeded;
+  RETURN_IF_ERROR(Write(Target));
+  if (Target == VALUE_SOURCE_EDIT) {
+    gReplacedValue = {&Question, OldValue, std::move(OldBytes), FormWasPending, ResetWasNeeded};
+  }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
@@ -50,6 +66,21 @@ EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
     StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, Question.HeaderFlags, true);
   }
   return EFI_SUCCESS;
+}
+
+REPLACED_VALUE TakeReplacedValue() {
+  return std::exchange(gReplacedValue, {});
+}
+
+// A value that went to the clock has been set there already, and is not taken back.
+void TakeBackChange(const BROWSER_SELECTION& Selection, REPLACED_VALUE& Replaced) {
+  STATEMENT_RECORD& Question = *Replaced.Question;
+  RestoreValue(*Selection.ShownFormSet, Question, Replaced.Value, Replaced.Bytes);
+  if (Question.Storage != nullptr) {
+    QuestionValueWrite(*Selection.ShownFormSet, *Selection.ShownForm, Question, VALUE_SOURCE_EDIT);
+  }
+  Selection.ShownForm->PendingChanges = Replaced.FormWasPending;
+  gSystemResetNeeded = Replaced.ResetWasNeeded;
 }
 
 }  // namespace Lorimel
