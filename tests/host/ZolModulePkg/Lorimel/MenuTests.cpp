@@ -592,8 +592,8 @@ TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
 TEST_F(MenuTest, AnExitOrResetThatADriverAsksForDropsThePendingChanges) {
   RequestByQuestionId();
   for (const EFI_BROWSER_ACTION_REQUEST Wanted : {EFI_BROWSER_ACTION_REQUEST_EXIT, EFI_BROWSER_ACTION_REQUEST_RESET}) {
-    Driver.Install(OneForm(
-        {AnyNumber(Named(u"Num", At(100, 1, 0))), CheckBox(Named(u"Box", At(Wanted, 1, 1, CALLBACK)))}));
+    Driver.Install(
+        OneForm({AnyNumber(Named(u"Num", At(100, 1, 0))), CheckBox(Named(u"Box", At(Wanted, 1, 1, CALLBACK)))}));
     Choose("Num").Type(u"5\r");
     MoveTo("Box").Press(KEY_SPACE);
     EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);

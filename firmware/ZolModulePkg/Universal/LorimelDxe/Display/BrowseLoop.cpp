@@ -91,7 +91,7 @@ void SettleLink(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Link, bool
 }
 
 // Whether the driver lets the change stand. One that it refuses is taken back.
-bool TellDriverOfChange(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
+bool TellDriverOfChange(BROWSER_SELECTION& Selection, STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
   const bool Accepted = !EFI_ERROR(RunQuestionCallbacks(Selection, &Chosen, EFI_BROWSER_ACTION_CHANGING, false));
   if (Chosen.Operand == EFI_IFR_REF_OP) {
     if (Selection.NextAction != SELECTION_ACTION_EXIT) {
@@ -106,7 +106,7 @@ bool TellDriverOfChange(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Ch
 }
 
 // Replaced is what the user's change to Chosen, if any, replaced.
-void ActOnChosenStatement(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
+void ActOnChosenStatement(BROWSER_SELECTION& Selection, STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
   gFormPackagesUpdated = false;
   // The password dialogs have spoken with the driver themselves.
   const bool Accepted = !HasDriver(Selection) || !Chosen.WantsCallback() || Chosen.Operand == EFI_IFR_PASSWORD_OP ||

@@ -68,24 +68,39 @@ void ApplyEffects(BROWSER_SELECTION& Selection, UINT8 Effects) {
   }
 }
 
-}  // namespace
-
-EFI_STATUS RunQuestionCallbacks(BROWSER_SELECTION& Selection, const STATEMENT_RECORD* Statement,
-                                EFI_BROWSER_ACTION Action, bool SkipSaveOrDiscard) {
-  FORMSET_RECORD& FormSet = *Selection.ShownFormSet;
-  FORM_RECORD& Form = *Selection.ShownForm;
-  if (FormSet.DriverAccess == nullptr) {
-    return EFI_SUCCESS;
-  }
-
+// A question that the driver gives another value may change the conditions of those after it.
+EFI_STATUS CallDrivers(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD* Statement,
+                       EFI_BROWSER_ACTION Action, UINT8& Effects) {
+  const ConditionWalk Walk;
   EFI_STATUS Status = EFI_SUCCESS;
-  UINT8 Effects = 0;
-  for (STATEMENT_RECORD& Question : Form.Statements) {
-    if ((Statement == nullptr || Statement == &Question) && Question.WantsCallback() &&
-        EvaluateConditionList(Question.Expression, FormSet, &Form) != ConditionDisable) {
+  const auto Call = [&](STATEMENT_RECORD& Question) {
+    if (Question.WantsCallback() && ConditionWalk::Result(Question.Expression, FormSet, &Form) != ConditionDisable) {
+      const BROWSER_VALUE Before = Question.HiiValue;
       Status = CallDriver(FormSet, Form, Question, Action, Effects);
+      if (QuestionValueDiffers(Question, Before)) {
+        ConditionInputsChanged();
+      }
+    }
+  };
+  if (Statement != nullptr) {
+    Call(*Statement);
+  } else {
+    for (STATEMENT_RECORD& Question : Form.Statements) {
+      Call(Question);
     }
   }
+  return Status;
+}
+
+}  // namespace
+
+EFI_STATUS RunQuestionCallbacks(BROWSER_SELECTION& Selection, STATEMENT_RECORD* Statement, EFI_BROWSER_ACTION Action,
+                                bool SkipSaveOrDiscard) {
+  if (Selection.ShownFormSet->DriverAccess == nullptr) {
+    return EFI_SUCCESS;
+  }
+  UINT8 Effects = 0;
+  const EFI_STATUS Status = CallDrivers(*Selection.ShownFormSet, *Selection.ShownForm, Statement, Action, Effects);
   ApplyEffects(Selection, SkipSaveOrDiscard ? Effects & ~(DO_SUBMIT | DO_DISCARD) : Effects);
   return Status;
 }

@@ -2,6 +2,7 @@
 #include "LorimelDxe/Edit/QuestionEdit.h"
 
 #include "LorimelDxe/Display/StatusBar.h"
+#include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/Values/Question.h"
 #include "LorimelDxe/Values/Submit.h"
 
@@ -58,6 +59,7 @@ EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
     return EFI_OUT_OF_RESOURCES;
   }
   RETURN_IF_ERROR(QuestionValueWrite(*Selection.ShownFormSet, *Selection.ShownForm, Question, Target));
+  ConditionInputsChanged();
   Written = true;
   const bool WentToClock = Question.IsDateOrTime() && Question.Storage == nullptr;
   if (Target == VALUE_SOURCE_EDIT && !WentToClock) {
