@@ -74,7 +74,7 @@ EFI_STATUS CallDrivers(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_REC
   const ConditionWalk Walk;
   EFI_STATUS Status = EFI_SUCCESS;
   const auto Call = [&](STATEMENT_RECORD& Question) {
-    if (Question.WantsCallback() && ConditionWalk::Result(Question.Expression, FormSet, &Form) != ConditionDisable) {
+    if (Question.WantsCallback() && Walk.Result(Question.Expression, FormSet, &Form) != ConditionDisable) {
       const BROWSER_VALUE Before = Question.HiiValue;
       Status = CallDriver(FormSet, Form, Question, Action, Effects);
       if (QuestionValueDiffers(Question, Before)) {

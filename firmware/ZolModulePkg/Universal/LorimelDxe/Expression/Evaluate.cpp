@@ -194,7 +194,8 @@ EFI_STATUS EvaluateIfrExpression(FORMSET_RECORD& FormSet, FORM_RECORD* Form, EXP
 
 CONDITION_RESULT EvaluateConditionList(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet, FORM_RECORD* Form) {
   ConditionInputsChanged();
-  return ConditionWalk::Result(ExpList, FormSet, Form);
+  const ConditionWalk Walk;
+  return Walk.Result(ExpList, FormSet, Form);
 }
 
 ConditionWalk::ConditionWalk() {
@@ -209,7 +210,8 @@ ConditionWalk::~ConditionWalk() {
 
 // A scope counts as evaluated only with all the scopes around it, so the walk out ends at the first one that is. An
 // evaluation that changes what conditions read leaves them all to be evaluated again.
-CONDITION_RESULT ConditionWalk::Result(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet, FORM_RECORD* Form) {
+CONDITION_RESULT ConditionWalk::Result(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet,
+                                       FORM_RECORD* Form) const {
   const UINTN Inputs = gConditionInputs;
   const CONDITION_LIST* Known = ExpList;
   for (; Known != nullptr && Known->EvaluatedAt != Inputs; Known = Known->Enclosing) {

@@ -27,7 +27,7 @@ class ConditionWalk {
   ~ConditionWalk();
 
   // Evaluates those of the conditions that have not been evaluated since the last change.
-  static CONDITION_RESULT Result(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet, FORM_RECORD* Form);
+  CONDITION_RESULT Result(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet, FORM_RECORD* Form) const;
 
  private:
   static inline UINTN Depth = 0;

@@ -161,7 +161,7 @@ EFI_STATUS ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULT
   for (STATEMENT_RECORD& Question : Form.Statements) {
     // A statement has no default, so its conditions need not be evaluated.
     if (Question.QuestionId == 0 || !Request.Covers(Question) ||
-        ConditionWalk::Result(Question.Expression, FormSet, &Form) == ConditionDisable) {
+        Walk.Result(Question.Expression, FormSet, &Form) == ConditionDisable) {
       continue;
     }
     const BROWSER_VALUE Before = Question.HiiValue;
