@@ -9,13 +9,22 @@
 namespace Lorimel {
 namespace {
 
-REPLACED_VALUE gReplacedValue;
+// A REPLACED_VALUE until it is taken. A global may have no destructor, so this one holds its pool bytes plainly.
+struct LAST_CHANGE {
+  STATEMENT_RECORD* Question;
+  BROWSER_VALUE Value;
+  UINT8* Bytes;
+  bool FormWasPending;
+  bool ResetWasNeeded;
+};
+
+LAST_CHANGE gLastChange{};
 
 void RestoreValue(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Question, const BROWSER_VALUE& Value,
-                  const PoolBuffer& Bytes) {
+                  const UINT8* Bytes) {
   Question.HiiValue = Value;
-  if (Bytes) {
-    std::ranges::copy(Bytes.View(), Question.BufferValue.Data());
+  if (Bytes != nullptr) {
+    std::copy_n(Bytes, Question.BufferValue.Size(), Question.BufferValue.Data());
     QuestionTextPublish(FormSet, Question);
   }
 }
@@ -31,7 +40,7 @@ QuestionEdit::QuestionEdit(const BROWSER_SELECTION& Selection, STATEMENT_RECORD&
 
 QuestionEdit::~QuestionEdit() {
   if (!Written) {
-    RestoreValue(*Selection.ShownFormSet, Question, OldValue, OldBytes);
+    RestoreValue(*Selection.ShownFormSet, Question, OldValue, OldBytes.Data());
   }
 }
 
@@ -49,7 +58,8 @@ EFI_STATUS QuestionEdit::Commit(VALUE_SOURCE Target) {
   const bool ResetWasNeeded = gSystemResetNeeded;
   RETURN_IF_ERROR(Write(Target));
   if (Target == VALUE_SOURCE_EDIT) {
-    gReplacedValue = {&Question, OldValue, std::move(OldBytes), FormWasPending, ResetWasNeeded};
+    TakeReplacedValue();
+    gLastChange = {&Question, OldValue, OldBytes.Take<UINT8[]>().release(), FormWasPending, ResetWasNeeded};
   }
   return EFI_SUCCESS;
 }
@@ -71,13 +81,14 @@ EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
 }
 
 REPLACED_VALUE TakeReplacedValue() {
-  return std::exchange(gReplacedValue, {});
+  const LAST_CHANGE Last = std::exchange(gLastChange, {});
+  return {Last.Question, Last.Value, PoolPtr<UINT8[]>{Last.Bytes}, Last.FormWasPending, Last.ResetWasNeeded};
 }
 
 // A value that went to the clock has been set there already, and is not taken back.
 void TakeBackChange(const BROWSER_SELECTION& Selection, REPLACED_VALUE& Replaced) {
   STATEMENT_RECORD& Question = *Replaced.Question;
-  RestoreValue(*Selection.ShownFormSet, Question, Replaced.Value, Replaced.Bytes);
+  RestoreValue(*Selection.ShownFormSet, Question, Replaced.Value, Replaced.Bytes.get());
   if (Question.Storage != nullptr) {
     QuestionValueWrite(*Selection.ShownFormSet, *Selection.ShownForm, Question, VALUE_SOURCE_EDIT);
   }

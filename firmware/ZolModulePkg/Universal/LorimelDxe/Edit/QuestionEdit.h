@@ -41,7 +41,7 @@ class [[nodiscard]] QuestionEdit {
 struct REPLACED_VALUE {
   STATEMENT_RECORD* Question = nullptr;  // null when nothing was changed
   BROWSER_VALUE Value;
-  PoolBuffer Bytes;
+  PoolPtr<UINT8[]> Bytes;  // as many as the question's BufferValue holds
   bool FormWasPending = false;
   bool ResetWasNeeded = false;
 };
