@@ -36,6 +36,8 @@ struct Bench : BrowserTest {
       const std::chrono::duration<double> Taken = std::chrono::steady_clock::now() - Start;
       Cost = {std::min(Cost.Seconds, Taken.count()), std::max(Cost.PeakBytes, TakePeakPoolBytes())};
       Driver.Uninstall();
+      // The driver's record of its calls would otherwise grow from round to round.
+      Driver.TakeCalls();
     }
     return Cost;
   }
