@@ -481,6 +481,23 @@ TEST_F(MenuTest, ALinkToAMissingFormTellsTheDriverAndEndsTheBrowser) {
                                         "FORM_CLOSE 1", "FORM_CLOSE 2"));
 }
 
+// The conditions of each question see what the driver answered for those before it, even where they enclose both.
+TEST_F(MenuTest, AValueThatTheDriverGivesOneQuestionDisablesTheNextUnderTheSameCondition) {
+  Driver.OnCallback = [](const Call& Callback) {
+    if (Callback.Action != EFI_BROWSER_ACTION_RETRIEVE || Callback.QuestionId != 1) {
+      return EFI_UNSUPPORTED;
+    }
+    Callback.Value->b = 1;
+    return EFI_SUCCESS;
+  };
+  Console.Press(KEY_ESC);
+  EXPECT_EQ(ShowForm(DisableIf(EqIdVal(1, 1), {CheckBox(At(1, 1, 0, CALLBACK)), CheckBox(At(2, 1, 1, CALLBACK))})),
+            EFI_SUCCESS);
+  std::vector<std::string> Calls = Driver.TakeCalls();
+  std::erase_if(Calls, [](const std::string& Each) { return Each.starts_with("Extract"); });
+  EXPECT_THAT(Calls, ElementsAre("FORM_OPEN 1", "FORM_OPEN 2", "RETRIEVE 1"));
+}
+
 TEST_F(MenuTest, AnActionCountsOnlyWhenItsDriverTakesItsConfigurationString) {
   const EFI_STRING_ID Configuration = Driver.Text(u"");
   Driver.Install(OneForm({Action(Named(u"No text", At(1, 0, 0, CALLBACK)), 999),
