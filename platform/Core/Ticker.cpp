@@ -1,9 +1,16 @@
 // Channel 0 of the 8254 timer, on line 0 of the 8259 controllers, which the local APIC passes through. A kernel that
 // has no ACPI tables to go by expects to find the machine wired like this too.
+//
+// The channel counts down once for each interrupt, to the next timer's time or at most a tick ahead, so that a short
+// timer fires at its moment and an idle machine is woken no more often than by a steady tick. The clock is the
+// chipset's power-management timer.
 #include "Core/Ticker.h"
 
 #include <Library/IoLib.h>
 #include <Library/TimerLib.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "Core/Events.h"
 
@@ -12,9 +19,10 @@ namespace {
 
 constexpr UINT16 PIT_CHANNEL_0 = 0x40;
 constexpr UINT16 PIT_CONTROL = 0x43;
+constexpr UINT8 PIT_CHANNEL_0_ONE_SHOT = 0x30;
 constexpr UINT8 PIT_CHANNEL_0_RATE_GENERATOR = 0x34;
 constexpr UINT64 PIT_FREQUENCY = 1'193'182;
-constexpr UINT16 PIT_DIVISOR = PIT_FREQUENCY * TICK_PERIOD / TIMER_SECOND + 1;
+constexpr UINT16 PIT_TICK_DIVISOR = PIT_FREQUENCY * TICK_PERIOD / TIMER_SECOND + 1;
 
 // Each controller has its data port behind its command port.
 constexpr UINT16 PIC_MASTER = 0x20;
@@ -34,6 +42,8 @@ constexpr UINT32 APIC_ENABLE = 0x100;
 constexpr UINT32 APIC_DELIVER_NMI = 0x400;
 constexpr UINT32 APIC_DELIVER_EXTERNAL = 0x700;
 
+constexpr UINT64 NOTHING_ARMED = MAX_UINT64;
+
 void SetUpController(UINT16 Port, UINT8 FirstVector, UINT8 Cascade, UINT8 Mask) {
   PortWrite8(Port, PIC_BEGIN_SETUP);
   for (const UINT8 Word : {FirstVector, Cascade, PIC_8086_MODE, Mask}) {
@@ -45,20 +55,40 @@ void ApicWrite(UINTN Register, UINT32 Value) {
   *PointerTo<volatile UINT32>(Register) = Value;
 }
 
-// The chipset's timer when the last tick was served, for timers that start between two ticks.
-UINT32 mTickCount;
+void PitProgram(UINT8 Mode, UINT16 Count) {
+  PortWrite8(PIT_CONTROL, Mode);
+  PortWrite8(PIT_CHANNEL_0, Count & 0xFF);
+  PortWrite8(PIT_CHANNEL_0, Count >> 8);
+}
 
-UINT64 SinceTick() {
-  return ((AcpiTimerRead() - mTickCount) & ACPI_TIMER_MAX) * TIMER_SECOND / ACPI_TIMER_FREQUENCY;
+// The power-management timer has 24 bits and wraps every 4.7 s, so it is widened with what passed since the last
+// reading, which is never more than a tick ago while interrupts are on.
+UINT64 mCounts;
+UINT32 mLastCount;
+// When the interrupt that the channel counts towards comes.
+UINT64 mArmed = NOTHING_ARMED;
+
+UINT64 Clock() {
+  const UINT32 Count = AcpiTimerRead();
+  mCounts += (Count - std::exchange(mLastCount, Count)) & ACPI_TIMER_MAX;
+  return mCounts / ACPI_TIMER_FREQUENCY * TIMER_SECOND + mCounts % ACPI_TIMER_FREQUENCY * TIMER_SECOND / ACPI_TIMER_FREQUENCY;
+}
+
+// The count is rounded up, so that the interrupt is never early. An interrupt that came before its time all the same
+// only asks again.
+void InterruptBy(UINT64 Time) {
+  if (mArmed != NOTHING_ARMED && Time >= mArmed) {
+    return;
+  }
+  const UINT64 Now = Clock();
+  mArmed = std::min(Time, Now + TICK_PERIOD);
+  const UINT64 Wait = mArmed - std::min(mArmed, Now);
+  PitProgram(PIT_CHANNEL_0_ONE_SHOT, std::max<UINT64>((Wait * PIT_FREQUENCY + TIMER_SECOND - 1) / TIMER_SECOND, 1));
 }
 
 }  // namespace
 
 void TickerStart() {
-  PortWrite8(PIT_CONTROL, PIT_CHANNEL_0_RATE_GENERATOR);
-  PortWrite8(PIT_CHANNEL_0, PIT_DIVISOR & 0xFF);
-  PortWrite8(PIT_CHANNEL_0, PIT_DIVISOR >> 8);
-
   SetUpController(PIC_SLAVE, FIRST_LINE_VECTOR + PIC_LINES, PIC_CASCADE_LINE, MASK_ALL);
   SetUpController(PIC_MASTER, FIRST_LINE_VECTOR, 1 << PIC_CASCADE_LINE, MASK_ALL_BUT_TIMER);
 
@@ -66,19 +96,23 @@ void TickerStart() {
   ApicWrite(APIC_LINT0, APIC_DELIVER_EXTERNAL);
   ApicWrite(APIC_LINT1, APIC_DELIVER_NMI);
 
-  mTickCount = AcpiTimerRead();
-  TimerSinceTickSet(SinceTick);
+  mLastCount = AcpiTimerRead();
+  TimerHardwareSet(Clock, InterruptBy);
+  InterruptBy(MAX_UINT64);
 }
 
-// The interrupt is acknowledged first, because a notification can run for long and needs the clock to go on.
+// The interrupt is acknowledged first, because a notification can run for long and needs the clock to go on. The core
+// names the next time before it runs any.
 void TickerServe() {
   PortWrite8(PIC_MASTER, PIC_END_OF_INTERRUPT);
-  mTickCount = AcpiTimerRead();
+  mArmed = NOTHING_ARMED;
   TimerTick();
 }
 
+// What follows finds the steady tick that the machine had before.
 void TickerStop() {
   PortWrite8(PIC_MASTER + 1, MASK_ALL);
+  PitProgram(PIT_CHANNEL_0_RATE_GENERATOR, PIT_TICK_DIVISOR);
 }
 
 }  // namespace Core

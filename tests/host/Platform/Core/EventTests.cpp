@@ -57,37 +57,68 @@ TEST_F(Events, WaitingSleepsUntilTheFirstTimerWhichIsNeverEarly) {
   UINTN Index = 0;
   ASSERT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_SUCCESS);
   EXPECT_EQ(Index, 1);
-  EXPECT_EQ(VirtualTime(), 310 * TIMER_MILLISECOND);
+  EXPECT_EQ(VirtualTime(), 307 * TIMER_MILLISECOND);
   EXPECT_EQ(gBS->CheckEvent(Soon.get()), EFI_NOT_READY);
 
   const TplGuard Raised{TPL_CALLBACK};
   EXPECT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_UNSUPPORTED);
 }
 
-// Ticks come every 10 ms. Each case starts a little after one and ends at the tick that wakes the wait.
-TEST_F(Events, AShortTimerWakesAWaitAtTheFirstTickAtOrAfterItsMoment) {
+// Ticks come every 10 ms. A wait ends at its timer's moment, within a millisecond, wherever that falls between ticks.
+TEST_F(Events, AWaitOnATimerEndsAtItsMomentNotAtTheNextTick) {
   struct CASE {
     UINT64 SinceTick;
     UINT64 Time;
-    UINT64 Wake;
   };
   constexpr UINT64 MS = TIMER_MILLISECOND;
-  for (const auto [SinceTick, Time, Wake] : {CASE{3 * MS, 10, 10 * MS},
-                                             {3 * MS, 0, 10 * MS},
-                                             {0, 0, 10 * MS},
-                                             {0, 1, 10 * MS},
-                                             {3 * MS, 7 * MS, 10 * MS},
-                                             {3 * MS, 7 * MS + 1, 20 * MS},
-                                             {9 * MS, 11 * MS, 20 * MS},
-                                             {9 * MS, 11 * MS + 1, 30 * MS}}) {
-    const UINT64 Tick = VirtualTime();
-    AdvanceTime(SinceTick);
+  for (const auto [SinceTick, Time] : {CASE{3 * MS, 10},
+                                       {3 * MS, 0},
+                                       {0, 0},
+                                       {0, 1},
+                                       {3 * MS, 7 * MS},
+                                       {3 * MS, 7 * MS + 1},
+                                       {9 * MS, 11 * MS},
+                                       {100, 10 * MS},
+                                       {3 * MS, 10 * MS},
+                                       {3 * MS, 1'000 * MS}}) {
+    AdvanceTime(10 * MS - VirtualTime() % (10 * MS) + SinceTick);
+    const UINT64 Start = VirtualTime();
     const OwnedEvent Timer = TimerEventCreate(TimerRelative, Time);
     const EFI_EVENT Waited = Timer.get();
     UINTN Index = 0;
     ASSERT_EQ(gBS->WaitForEvent(1, &Waited, &Index), EFI_SUCCESS);
-    EXPECT_EQ(VirtualTime() - Tick, Wake) << SinceTick << " + " << Time;
+    EXPECT_GE(VirtualTime() - Start, Time) << SinceTick << " + " << Time;
+    EXPECT_LT(VirtualTime() - Start, Time + MS) << SinceTick << " + " << Time;
   }
+}
+
+// As a network driver's start-up does.
+TEST_F(Events, HundredsOfWaitsOnAMicrosecondTimerTakeAboutTheirTime) {
+  constexpr UINT64 MICROSECOND = 10;
+  constexpr UINTN WAITS = 400;
+  const OwnedEvent Timer = TimerEventCreate(TimerCancel, 0);
+  const EFI_EVENT Waited = Timer.get();
+  const UINT64 Start = VirtualTime();
+  for (UINTN Each = 0; Each < WAITS; ++Each) {
+    const UINT64 Before = VirtualTime();
+    ASSERT_EQ(gBS->SetTimer(Waited, TimerRelative, MICROSECOND), EFI_SUCCESS);
+    UINTN Index = 0;
+    ASSERT_EQ(gBS->WaitForEvent(1, &Waited, &Index), EFI_SUCCESS);
+    ASSERT_GE(VirtualTime() - Before, MICROSECOND);
+  }
+  EXPECT_LT(VirtualTime() - Start, 2 * WAITS * MICROSECOND);
+}
+
+// The interrupt comes while the wait asks the other event, after the timer was found not yet due.
+TEST_F(Events, ATimerThatFiresWhileAWaitLooksAtItsEventsEndsItAtOnce) {
+  const OwnedEvent Timer = TimerEventCreate(TimerRelative, 10);
+  EFI_EVENT Busy = Make(EVT_NOTIFY_WAIT, TPL_NOTIFY, [](EFI_EVENT) { gBS->Stall(5); });
+  const EFI_EVENT Both[] = {Timer.get(), Busy};
+  const UINT64 Start = VirtualTime();
+  UINTN Index = 0;
+  ASSERT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_SUCCESS);
+  EXPECT_EQ(Index, 0);
+  EXPECT_LT(VirtualTime() - Start, TIMER_MILLISECOND);
 }
 
 TEST_F(Events, AWaitNotificationIsAskedUntilItSignals) {
@@ -104,7 +135,9 @@ TEST_F(Events, AWaitNotificationIsAskedUntilItSignals) {
 
 TEST_F(Events, APeriodicTimerKeepsItsRateAndCanCloseItself) {
   int Fired = 0;
+  UINT64 Last = 0;
   EFI_EVENT Timer = Make(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [&](EFI_EVENT Self) {
+    Last = VirtualTime();
     if (++Fired == 50) {
       gBS->CloseEvent(Self);
     }
@@ -115,6 +148,8 @@ TEST_F(Events, APeriodicTimerKeepsItsRateAndCanCloseItself) {
   EXPECT_EQ(Fired, 41);
   AdvanceTime(TIMER_SECOND);
   EXPECT_EQ(Fired, 50);
+  EXPECT_GE(Last, 1253 * TIMER_MILLISECOND);
+  EXPECT_LT(Last, 1254 * TIMER_MILLISECOND);
 }
 
 TEST_F(Events, TheWatchdogResetsUnlessCancelled) {
