@@ -1,9 +1,9 @@
 // Channel 0 of the 8254 timer, on line 0 of the 8259 controllers, which the local APIC passes through. A kernel that
 // has no ACPI tables to go by expects to find the machine wired like this too.
 //
-// The channel counts down once for each interrupt, to the next timer's time or at most a tick ahead, so that a short
-// timer fires at its moment and an idle machine is woken no more often than by a steady tick. The clock is the
-// chipset's power-management timer.
+// The channel gives a steady tick. A timer that falls due before the next one has the channel count down once to its
+// time instead, and the steady tick starts again from that interrupt, so a short timer fires at its moment while an
+// idle machine is woken as before. The clock is the chipset's power-management timer.
 #include "Core/Ticker.h"
 
 #include <Library/IoLib.h>
@@ -22,7 +22,7 @@ constexpr UINT16 PIT_CONTROL = 0x43;
 constexpr UINT8 PIT_CHANNEL_0_ONE_SHOT = 0x30;
 constexpr UINT8 PIT_CHANNEL_0_RATE_GENERATOR = 0x34;
 constexpr UINT64 PIT_FREQUENCY = 1'193'182;
-constexpr UINT16 PIT_TICK_DIVISOR = PIT_FREQUENCY * TICK_PERIOD / TIMER_SECOND + 1;
+constexpr UINT16 PIT_DIVISOR = PIT_FREQUENCY * TICK_PERIOD / TIMER_SECOND + 1;
 
 // Each controller has its data port behind its command port.
 constexpr UINT16 PIC_MASTER = 0x20;
@@ -41,8 +41,6 @@ constexpr UINTN APIC_LINT1 = 0xFEE0'0360;
 constexpr UINT32 APIC_ENABLE = 0x100;
 constexpr UINT32 APIC_DELIVER_NMI = 0x400;
 constexpr UINT32 APIC_DELIVER_EXTERNAL = 0x700;
-
-constexpr UINT64 NOTHING_ARMED = MAX_UINT64;
 
 void SetUpController(UINT16 Port, UINT8 FirstVector, UINT8 Cascade, UINT8 Mask) {
   PortWrite8(Port, PIC_BEGIN_SETUP);
@@ -65,25 +63,33 @@ void PitProgram(UINT8 Mode, UINT16 Count) {
 // reading, which is never more than a tick ago while interrupts are on.
 UINT64 mCounts;
 UINT32 mLastCount;
-// When the interrupt that the channel counts towards comes.
-UINT64 mArmed = NOTHING_ARMED;
+
+// When the next interrupt comes, and whether the channel counts down to it rather than ticking.
+UINT64 mNextInterrupt;
+bool mCountingDown;
 
 UINT64 Clock() {
   const UINT32 Count = AcpiTimerRead();
   mCounts += (Count - std::exchange(mLastCount, Count)) & ACPI_TIMER_MAX;
-  return mCounts / ACPI_TIMER_FREQUENCY * TIMER_SECOND + mCounts % ACPI_TIMER_FREQUENCY * TIMER_SECOND / ACPI_TIMER_FREQUENCY;
+  return mCounts / ACPI_TIMER_FREQUENCY * TIMER_SECOND +
+         mCounts % ACPI_TIMER_FREQUENCY * TIMER_SECOND / ACPI_TIMER_FREQUENCY;
 }
 
-// The count is rounded up, so that the interrupt is never early. An interrupt that came before its time all the same
-// only asks again.
+void Tick() {
+  PitProgram(PIT_CHANNEL_0_RATE_GENERATOR, PIT_DIVISOR);
+  mNextInterrupt = Clock() + TICK_PERIOD;
+}
+
+// The count is rounded up, so that the interrupt is never early. One that comes before a timer's time all the same,
+// such as a tick that was already on its way, only has the core ask again.
 void InterruptBy(UINT64 Time) {
-  if (mArmed != NOTHING_ARMED && Time >= mArmed) {
+  if (Time >= mNextInterrupt) {
     return;
   }
-  const UINT64 Now = Clock();
-  mArmed = std::min(Time, Now + TICK_PERIOD);
-  const UINT64 Wait = mArmed - std::min(mArmed, Now);
+  const UINT64 Wait = Time - std::min(Time, Clock());
   PitProgram(PIT_CHANNEL_0_ONE_SHOT, std::max<UINT64>((Wait * PIT_FREQUENCY + TIMER_SECOND - 1) / TIMER_SECOND, 1));
+  mNextInterrupt = Time;
+  mCountingDown = true;
 }
 
 }  // namespace
@@ -97,22 +103,26 @@ void TickerStart() {
   ApicWrite(APIC_LINT1, APIC_DELIVER_NMI);
 
   mLastCount = AcpiTimerRead();
+  Tick();
   TimerHardwareSet(Clock, InterruptBy);
-  InterruptBy(MAX_UINT64);
 }
 
 // The interrupt is acknowledged first, because a notification can run for long and needs the clock to go on. The core
-// names the next time before it runs any.
+// names its next time before it runs any.
 void TickerServe() {
   PortWrite8(PIC_MASTER, PIC_END_OF_INTERRUPT);
-  mArmed = NOTHING_ARMED;
+  if (std::exchange(mCountingDown, false)) {
+    Tick();
+  } else {
+    mNextInterrupt = Clock() + TICK_PERIOD;
+  }
   TimerTick();
 }
 
-// What follows finds the steady tick that the machine had before.
+// A kernel finds the steady tick.
 void TickerStop() {
   PortWrite8(PIC_MASTER + 1, MASK_ALL);
-  PitProgram(PIT_CHANNEL_0_RATE_GENERATOR, PIT_TICK_DIVISOR);
+  Tick();
 }
 
 }  // namespace Core
