@@ -1,7 +1,10 @@
 // Priority levels, events, timers and the watchdog.
 #include <Library/EventLib.h>
 
+#include <array>
 #include <list>
+#include <optional>
+#include <random>
 
 #include "Host/Machine.h"
 #include "Support/HostCore.h"
@@ -119,6 +122,86 @@ TEST_F(Events, ATimerThatFiresWhileAWaitLooksAtItsEventsEndsItAtOnce) {
   ASSERT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_SUCCESS);
   EXPECT_EQ(Index, 0);
   EXPECT_LT(VirtualTime() - Start, TIMER_MILLISECOND);
+}
+
+// Timers whose notifications set, cancel, close and make timers at random, against a model of when each is due. All
+// that fall due at one interrupt are signalled together; their notifications run by falling level, and within a level
+// in the order the events were made.
+TEST_F(Events, TimersThatNotificationsStirFireAtTheirMomentsAndInOrder) {
+  constexpr UINT64 MS = TIMER_MILLISECOND;
+  constexpr UINT64 DELAYS[] = {0, 1, 10, 9 * MS, 10 * MS, 10 * MS + 1, 25 * MS, 300 * MS};
+  constexpr UINT64 PERIODS[] = {MS, 10 * MS, 15 * MS, 25 * MS};
+  constexpr UINT64 STEPS[] = {1, 10, 3 * MS, 10 * MS, 40 * MS};
+  constexpr EFI_TPL LEVELS[] = {TPL_CALLBACK, TPL_NOTIFY};
+  struct TIMER {
+    EFI_EVENT Event;
+    EFI_TPL Level;
+    UINTN Made;
+    UINT64 Due = MAX_UINT64;
+    UINT64 Period = 0;
+    bool Signalled = false;
+  };
+  std::mt19937 Random{27};
+  const auto Pick = [&](const auto& Table) { return Table[Random() % std::size(Table)]; };
+  std::array<TIMER, 6> Timers{};
+  UINTN Made = 0;
+  UINT64 Interrupt = MAX_UINT64;
+  std::optional<std::pair<EFI_TPL, UINTN>> Last;  // The level and making of the notification that ran last.
+
+  std::function<void(TIMER&)> Open;
+  const auto Stir = [&] {
+    TIMER& Timer = Timers[Random() % Timers.size()];
+    const UINT64 Now = VirtualTime();
+    switch (Random() % 4) {
+      case 0: Timer.Period = 0, Timer.Due = Now + Pick(DELAYS); break;
+      case 1: Timer.Period = Pick(PERIODS), Timer.Due = Now + Timer.Period; break;
+      case 2: Timer.Due = MAX_UINT64; break;
+      default: gBS->CloseEvent(Timer.Event), Open(Timer); return;
+    }
+    const EFI_TIMER_DELAY Kind = Timer.Due == MAX_UINT64 ? TimerCancel
+                                 : Timer.Period != 0     ? TimerPeriodic
+                                                         : TimerRelative;
+    ASSERT_EQ(gBS->SetTimer(Timer.Event, Kind, Timer.Due == MAX_UINT64 ? 0 : Timer.Due - Now), EFI_SUCCESS);
+  };
+  const auto Fired = [&](TIMER& Timer) {
+    const UINT64 Now = VirtualTime();
+    if (Now != Interrupt) {
+      Interrupt = Now;
+      Last.reset();
+      for (TIMER& Each : Timers) {
+        if (Each.Due <= Now) {
+          EXPECT_LT(Now, Each.Due + MS) << "late";
+          Each.Signalled = true;
+          Each.Due = Each.Period == 0 ? MAX_UINT64 : Each.Due + Each.Period;
+        }
+      }
+    }
+    EXPECT_TRUE(std::exchange(Timer.Signalled, false)) << "early";
+    if (Last) {
+      const auto [LastLevel, LastMade] = *Last;
+      EXPECT_TRUE(Timer.Level < LastLevel || (Timer.Level == LastLevel && Timer.Made > LastMade)) << "order";
+    }
+    Last = {Timer.Level, Timer.Made};
+    if (Random() % 2 == 0) {
+      Stir();
+    }
+  };
+  Open = [&](TIMER& Timer) {
+    Timer = {.Level = Pick(LEVELS), .Made = Made++};
+    Timer.Event = Make(EVT_TIMER | EVT_NOTIFY_SIGNAL, Timer.Level, [&](EFI_EVENT) { Fired(Timer); });
+  };
+
+  for (TIMER& Timer : Timers) {
+    Open(Timer);
+  }
+  for (int Step = 0; Step < 3000 && !HasFailure(); ++Step) {
+    Stir();
+    AdvanceTime(Pick(STEPS));
+    for (const TIMER& Timer : Timers) {
+      EXPECT_FALSE(Timer.Signalled) << "lost";
+      EXPECT_TRUE(Timer.Due == MAX_UINT64 || Timer.Due + MS > VirtualTime()) << "missed";
+    }
+  }
 }
 
 TEST_F(Events, AWaitNotificationIsAskedUntilItSignals) {
