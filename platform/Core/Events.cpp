@@ -13,6 +13,8 @@ namespace {
 
 constexpr UINT64 NEVER = MAX_UINT64;
 constexpr UINT32 NOTIFY_KINDS = EVT_NOTIFY_WAIT | EVT_NOTIFY_SIGNAL;
+// A periodic timer fires no more often than this, so that no timer can take the processor with its interrupts.
+constexpr UINT64 SHORTEST_PERIOD = TIMER_MILLISECOND;
 
 struct EVENT {
   static constexpr UINTN SIGNATURE = Signature32("Evnt");
@@ -37,9 +39,6 @@ LIST_NODE mEvents = EmptyList(mEvents);
 // The events whose notification is yet to run: by falling level, and within one level in order of arrival.
 LIST_NODE mQueue = EmptyList(mQueue);
 using Queue = RecordsOf<EVENT, &EVENT::QueueLink>;
-
-// A periodic timer fires no more often than this, so that no timer can take the processor with its interrupts.
-constexpr UINT64 SHORTEST_PERIOD = TIMER_MILLISECOND;
 
 volatile EFI_TPL mLevel = TPL_APPLICATION;
 TIMER_CLOCK mClock = []() -> UINT64 { return 0; };
