@@ -11,6 +11,7 @@
         .text
         .globl  InterruptStubs
         .globl  SegmentsLoad
+        .globl  TaskRegisterLoad
         .globl  FloatingPointReset
 
 // One for each vector, STUB_SIZE bytes apart. They make the stack look the same whichever was taken.
@@ -55,6 +56,10 @@ SegmentsLoad:
         push    rcx
         push    rax
         retfq
+
+TaskRegisterLoad:
+        ltr     cx
+        ret
 
 FloatingPointReset:
         fninit

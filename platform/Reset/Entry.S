@@ -42,6 +42,9 @@ ProtectedMode:
         movl %eax, %fs
         movl %eax, %gs
         movl %eax, %ss
+        // Any machine but QEMU's pc machine stops here, with a word why. The stack is the temporary one.
+        movl $(TEMPORARY_STACK_BASE + TEMPORARY_STACK_SIZE), %esp
+        call MachineCheck
 
         // A warm reset leaves memory as it was, so the two upper tables are cleared first. The loops here store 64
         // bytes a pass, since the emulator runs a string instruction one element at a time.

@@ -1,4 +1,5 @@
-// A disk or CD is searched for partitions, and each FAT volume on it is listed, read and written.
+// A disk or CD is searched for partitions, and each FAT volume on it is listed, read and written, and then found
+// again.
 //
 // The first piece of an input describes the medium. Each further one is an offset and the bytes that lie there.
 #include <Library/ByteReader.h>
@@ -84,6 +85,22 @@ DiskImage Mbr(const DiskImage& Volume) {
   return Image;
 }
 
+// A table whose two entries of 512 KiB run into the partition, sealed as a tool would seal it.
+DiskImage OverreachingGpt(const DiskImage& Volume) {
+  DiskImage Image = DiskImage::Gpt(Volume);
+  Image.Patch(GPT_OFFSET + 80, std::array<UINT32, 2>{2, 512_KiB});
+  Image.Patch(GPT_OFFSET + 88, Crc32(BytesAt(Image.Read(2 * BLOCK, 1_MiB).data(), 1_MiB)));
+  ResealGpt(Image);
+  return Image;
+}
+
+// A short name with bytes that no name may hold, beside the name that it nearly spells.
+DiskImage OddShortName() {
+  DiskImage Image = DiskImage::Fat({{"NVVARS", std::string(600, 0)}, {"ODD", std::string(600, 0)}});
+  Image.Write(Image.Contents().find("ODD        "), std::string_view{"NVVARS   \0\xCD", 11});
+  return Image;
+}
+
 void ReadSome(const FilePtr& File) {
   static UINT8 Buffer[MAX_READ];
   for (UINTN Size : {UINTN{100}, MAX_READ}) {
@@ -159,8 +176,14 @@ void Fuzz::Prepare() {
 std::vector<Blob> Fuzz::Seeds() {
   const FileTree Files{{"EFI/BOOT/BOOTX64.EFI", std::string(1500, 0)}, {"A name in two pieces", std::string(600, 0)}};
   const DiskImage Small = DiskImage::Fat(Files, 12, "LABEL");
-  return {Packed(Small),      Packed(DiskImage::Fat(Files, 16)), Packed(DiskImage::Fat(Files, 32)),
-          Packed(Mbr(Small)), Packed(DiskImage::Gpt(Small)),     Packed(DiskImage::Cd(Small), RamDisk::Kind::Cd)};
+  return {Packed(Small),
+          Packed(DiskImage::Fat(Files, 16)),
+          Packed(DiskImage::Fat(Files, 32)),
+          Packed(Mbr(Small)),
+          Packed(DiskImage::Gpt(Small)),
+          Packed(DiskImage::Cd(Small), RamDisk::Kind::Cd),
+          Packed(OverreachingGpt(Small)),
+          Packed(OddShortName())};
 }
 
 void Fuzz::Run(Bytes Input) {
@@ -170,7 +193,13 @@ void Fuzz::Run(Bytes Input) {
   const RamDisk Disk{Unpacked(Size, std::span{All}.subspan(1)), static_cast<RamDisk::Kind>(Medium.Kind % 3)};
   Disk.Connect();
   std::vector<EFI_HANDLE> Volumes = Disk.FileSystems();
+  const UINTN Found = Volumes.size();
   Volumes.resize(std::min(Volumes.size(), MAX_VOLUMES));
   std::ranges::for_each(Volumes, Use);
+
+  // What the volumes took must not cost the next start any of them.
+  Disk.Disconnect();
+  Disk.Connect();
+  EXPECT_EQ(Disk.FileSystems().size(), Found);
   Disk.Disconnect();
 }

@@ -18,9 +18,18 @@ void LoadWithLibrary(const Bytes& File) {
   if (EFI_ERROR(PeCoffImageInfoGet(&Context)) || Context.LoadedSize > MAX_LOADED_SIZE) {
     return;
   }
-  Fuzz::Blob Memory(Context.LoadedSize - Context.TeShift);
+  // What the memory held before is not to be seen in the loaded image.
+  Fuzz::Blob Memory(Context.LoadedSize - Context.TeShift, 0xA5);
   Context.ImageAddress = AddressOf(Memory.data());
-  if (EFI_ERROR(PeCoffImageLoad(&Context)) || EFI_ERROR(PeCoffImageRelocate(&Context))) {
+  PE_IMAGE_CONTEXT Again = Context;
+  if (EFI_ERROR(PeCoffImageLoad(&Context))) {
+    return;
+  }
+  const Fuzz::Blob OverUsedMemory = Memory;
+  std::ranges::fill(Memory, 0);
+  EXPECT_SUCCESS(PeCoffImageLoad(&Again));
+  EXPECT_EQ(Memory, OverUsedMemory);
+  if (EFI_ERROR(PeCoffImageRelocate(&Context))) {
     return;
   }
   const MutableBytes Image = PeCoffLoadedBytes(Context);
@@ -58,7 +67,17 @@ std::vector<Fuzz::Blob> Fuzz::Seeds() {
   TestImage Fixed;
   Fixed.Nt.FileHeader.Characteristics = IMAGE_FILE_RELOCS_STRIPPED;
   Fixed.Nt.ImageBase = 2_MiB;
-  return {Application.Pe(), Application.Te(), Detached.Pe(), Fixed.Pe(), TestImage32{}.Pe(), TestImage32{}.Te()};
+  // Sections that lie over each other, and none at all.
+  TestImage Overlapping = Application;
+  Overlapping.DataSection.VirtualAddress = Overlapping.CodeSection.VirtualAddress;
+  TestImage Empty = Application;
+  Empty.Nt.FileHeader.NumberOfSections = 0;
+  // Room between the sections and behind them.
+  TestImage Spaced = Application;
+  Spaced.CodeSection.VirtualSize = Spaced.CodeSection.SizeOfRawData -= 2;
+  Spaced.Nt.SizeOfImage += 16;
+  return {Application.Pe(), Application.Te(), Detached.Pe(), Fixed.Pe(),  TestImage32{}.Pe(), TestImage32{}.Te(),
+          Overlapping.Pe(), Overlapping.Te(), Empty.Pe(),    Spaced.Pe(), Spaced.Te()};
 }
 
 void Fuzz::Run(Bytes Input) {

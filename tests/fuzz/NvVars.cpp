@@ -1,5 +1,6 @@
 // Halvane starts from a disk with an NvVars file, goes through its boot options, and a user works the setup pages over
-// the serial port. Whatever the file holds, the front page appears.
+// the serial port. Whatever the file holds, the front page appears. The disk has room for little more than the file, so
+// that a larger save goes to a second disk, which holds a file of its own.
 //
 // The first piece of an input is the keys. Each further one is a variable: its place in the table below, its attributes
 // and its value. A piece that names no place goes into the file as it is.
@@ -53,9 +54,14 @@ constexpr VARIABLE VARIABLES[] = {
     {u"NvVars", EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid},
 };
 
-Blob Piece(std::u16string_view Name, Bytes Value) {
+constexpr UINT32 NV_BS = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+
+// What the first disk has room for, besides the files of the boot options.
+constexpr UINTN ROOM = 2048;
+
+Blob Piece(std::u16string_view Name, Bytes Value, UINT8 Attributes = VARIABLE_NV_BS_RT) {
   const auto Place = static_cast<UINT8>(std::ranges::find(VARIABLES, Name, &VARIABLE::Name) - VARIABLES);
-  return Fuzz::Concatenated({Blob{Place, VARIABLE_NV_BS_RT}, Value});
+  return Fuzz::Concatenated({Blob{Place, Attributes}, Value});
 }
 
 Blob RecordOf(const Blob& Piece) {
@@ -81,12 +87,21 @@ class Machine : public ChipsetTest {
     Disk.Connect();
     Install(u"fails.efi", EFI_ABORTED);
     Install(u"returns.efi", EFI_SUCCESS);
+    EXPECT_SUCCESS(WriteFile(Disk.FileSystem(), u"FILLER", std::string(FreeSpace(Disk.FileSystem()) - ROOM, 'x')));
+    Second.Connect();
+    const Blob Kept = RecordOf(Piece(u"Timeout", Blob{5, 0}));
+    EXPECT_SUCCESS(WriteFile(Second.FileSystem(), u"NvVars", {Kept.begin(), Kept.end()}));
     UsedBlocks = Disk.Image.Read(0, 64_KiB);
+    SecondUsedBlocks = Second.Image.Read(0, 64_KiB);
   }
 
   void Start(Bytes File, Bytes Keys) {
-    Disk.Image.Write(0, UsedBlocks);  // The disk is no part of the snapshot.
-    EXPECT_SUCCESS(WriteFile(Disk.FileSystem(), u"NvVars", {File.begin(), File.end()}));
+    // The disks are no part of the snapshot.
+    Disk.Image.Write(0, UsedBlocks);
+    Second.Image.Write(0, SecondUsedBlocks);
+    // A file that does not fit is left out.
+    const EFI_STATUS Written = WriteFile(Disk.FileSystem(), u"NvVars", {File.begin(), File.end()});
+    EXPECT_TRUE(Written == EFI_SUCCESS || Written == EFI_VOLUME_FULL) << Written;
     Strokes = Fuzz::StrokesOf(Keys);
     gOnIdle = [this] { PlayUser(); };
     gOnReset = Host::Stop;
@@ -99,6 +114,15 @@ class Machine : public ChipsetTest {
  private:
   // The boot has reached the front page by then, and a keyboard that is listened to has been read.
   static constexpr UINT64 PATIENCE = TIMER_SECOND / 2;
+
+  static UINT64 FreeSpace(EFI_HANDLE Volume) {
+    FilePtr Root;
+    EXPECT_SUCCESS(FileOpenOnVolume(Volume, u"\\", EFI_FILE_MODE_READ, Root));
+    PoolBuffer Info;
+    EXPECT_SUCCESS(Info.Fill(
+        [&](UINTN* Size, void* Data) { return Root->GetInfo(Root.get(), &EFI_FILE_SYSTEM_INFO::Guid, Size, Data); }));
+    return ReadAt<UINT64>(Info.View(), offsetof(EFI_FILE_SYSTEM_INFO, FreeSpace)).value_or(0);
+  }
 
   void Install(const CHAR16* Name, EFI_STATUS Result) const {
     const Blob Image = NativeImage([Result](EFI_HANDLE) { return Result; });
@@ -121,7 +145,9 @@ class Machine : public ChipsetTest {
   }
 
   RamDisk Disk{DiskImage::Fat({{"EFI/BOOT/notes.txt", "text"}})};
+  RamDisk Second{DiskImage::Fat()};
   std::string UsedBlocks;
+  std::string SecondUsedBlocks;
   std::vector<Fuzz::STROKE> Strokes;
   UINTN Typed = 0;
   UINT64 LastStroke = 0;
@@ -173,6 +199,21 @@ std::vector<Blob> Fuzz::Seeds() {
   for (const std::string_view Keys : VISITS) {
     Inputs.push_back(Joined({{Keys.begin(), Keys.end()}, Options, Settings[Inputs.size() % std::size(Settings)]}));
   }
+  // A file of the size given, padded with a variable of its own. The firmware's own variables do not fit beside a file
+  // that nearly fills the first disk's room, and its consoles and boot options not beside one that fills most of it.
+  const auto Filled = [](std::string_view Keys, const Blob& Variables, UINTN FileSize) {
+    std::vector<Blob> All = Pieces(Variables);
+    UINTN Size = RecordOf(Piece(HDDP_CACHE, {})).size();
+    for (const Blob& Each : All) {
+      Size += RecordOf(Each).size();
+    }
+    All.push_back(Piece(HDDP_CACHE, Blob(FileSize - Size, 0xAB)));
+    All.insert(All.begin(), {Keys.begin(), Keys.end()});
+    return Joined(All);
+  };
+  const Blob Stale = Joined({Piece(u"Timeout", Blob{9, 0}, NV_BS), Piece(u"LastEnumLang", TextBytes("gone"))});
+  Inputs.push_back(Filled(VISITS[1], Stale, ROOM - 40));
+  Inputs.push_back(Filled(VISITS[0], Settings[1], ROOM - 400));
   return Inputs;
 }
 

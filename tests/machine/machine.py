@@ -22,6 +22,8 @@ FIXTURES = BUILD / "tests" / "images"
 # Generous, because it only ends a test that has failed already, and the emulator may share its processor.
 DEADLINE_SECONDS = 120
 
+INTERRUPT_ENABLE = 1 << 9
+
 # For each key: what an xterm sends, and QEMU's name for it on the PS/2 keyboard.
 KEYS = {
     "enter": ("\r", "ret"),
@@ -42,9 +44,12 @@ KEYS = {
 
 
 class Machine:
-    """QEMU's `pc` machine on a flash file. `arguments` go to QEMU; `serial=False` leaves the serial port out."""
+    """A QEMU machine, `pc` unless another is named, on a flash file. `arguments` go to QEMU; `serial=False` leaves
+    the serial port out."""
 
-    def __init__(self, folder, *arguments, flash=PRODUCT_FLASH, memory=256, serial=True, expect_assertion=False):
+    def __init__(
+        self, folder, *arguments, machine="pc", flash=PRODUCT_FLASH, memory=256, serial=True, expect_assertion=False
+    ):
         self.folder = Path(folder)
         self.expect_assertion = expect_assertion
         self.log = ""
@@ -57,7 +62,8 @@ class Machine:
 
         pairs = {name: socket.socketpair() for name in ("debug", "serial", "monitor")}
         self._debug, self._serial, monitor = (ours for ours, _ in pairs.values())
-        command = ["qemu-system-x86_64", "-M", "pc", "-m", memory, "-bios", flash, "-display", "none", "-nic", "none"]
+        command = ["qemu-system-x86_64", "-M", machine, "-m", memory, "-bios", flash]
+        command += ["-display", "none", "-nic", "none"]
         for name, (_, theirs) in pairs.items():
             command += ["-chardev", f"socket,id={name},fd={theirs.fileno()}"]
         command += ["-device", "isa-debugcon,iobase=0x402,chardev=debug", "-mon", "monitor,mode=control"]
@@ -112,6 +118,17 @@ class Machine:
         """Waits until the serial screen shows a text or compiled pattern. Returns the match."""
         return self.wait_until(lambda: _pattern(text).search("\n".join(self.rows)), f"{text!r} on the screen")
 
+    def wait_for_halt(self):
+        """Waits until the processor has stopped for good: halted, with interrupts off. It says nothing once it has,
+        so the monitor is asked until it answers so. Returns the registers."""
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while True:
+            registers = self.registers()
+            flags = int(re.search(r"[ER]FL=(\w+)", registers).group(1), 16)
+            if "HLT=1" in registers and not flags & INTERRUPT_ENABLE:
+                return registers
+            assert time.monotonic() < deadline, "no halted processor in time"
+
     def wait_for_exit(self):
         """Returns QEMU's exit status."""
         self.wait_until(lambda: self.ended, "the end of QEMU")
@@ -136,6 +153,10 @@ class Machine:
         _, size, _, pixels = path.read_bytes().split(b"\n", 3)
         width, height = map(int, size.split())
         return width, height, pixels
+
+    def registers(self):
+        """The processor's registers, as QEMU's monitor lists them."""
+        return self.command("human-monitor-command", **{"command-line": "info registers"})
 
     def report(self):
         return "\n".join(["The debug log ends:", *self.log.splitlines()[-30:], "", "The serial screen:", *self.rows])

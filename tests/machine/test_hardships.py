@@ -5,7 +5,7 @@ import struct
 import pytest
 
 from machine import FIXTURES
-from media import DEFAULT_LOADER, MIB
+from media import DEFAULT_LOADER, MIB, make_cd
 from setup_pages import Setup
 from variables import GLOBAL, STRANGER, Variable, filling, pack_nv_vars, saved_variables
 
@@ -94,6 +94,66 @@ def test_a_first_disk_that_cannot_save_leaves_the_settings_to_the_second(boot, d
         Setup.enter(boot(*arguments)).wait_for_page("Continuer").machine.close()
     assert saved_variables(second)["PlatformLang"].value == b"fr-FR\0"
     assert first.read("NvVars") == old["NvVars"]
+
+
+def cd_arguments(path, index):
+    """For QEMU: a CD drive at the place of IDE drive 0 to 3."""
+    name = f"cd{index}"
+    device = f"ide-cd,drive={name},bus=ide.{index // 2},unit={index % 2}"
+    return "-drive", f"file={path},format=raw,media=cdrom,if=none,id={name}", "-device", device
+
+
+def damage(drive):
+    """Gives a new file a size far past its one cluster, which the firmware's check of the volume finds."""
+    drive.write({"WILD": "x"})
+    with drive.path.open("r+b") as image:
+        image.seek(drive.START)
+        entry = drive.START + image.read(4 * MIB).index(b"WILD       ")
+        image.seek(entry + 30)
+        image.write(struct.pack("<H", 0x7FFF))
+
+
+@pytest.mark.parametrize("refusal", ["full", "cd", "damaged"])
+def test_what_a_first_disk_that_cannot_save_restores_does_not_reach_the_second(boot, disk, tmp_path, refusal):
+    """The second disk's file decides, attributes and all, and the first disk's variables are gone again. The first
+    disk's file nearly fills its cluster, so that a full volume cannot take it with the firmware's own variables."""
+    gone = Variable("Gone", bytes(400), vendor=STRANGER)
+    stale = {"NvVars": pack_nv_vars(Variable("Keep", b"stale", 3, STRANGER), gone)}
+    users = Variable("Keep", b"users", vendor=STRANGER)
+    second = disk({**FILES, "NvVars": pack_nv_vars(users)})
+    if refusal == "cd":
+        first = cd_arguments(make_cd(tmp_path / "first.iso", stale), 0)
+    else:
+        drive = disk(stale)
+        if refusal == "full":
+            drive.fill()
+        else:
+            damage(drive)
+        first = drive.arguments(0)
+
+    assert_boots(boot(*first, *second.arguments(1)))
+    saved = saved_variables(second)
+    assert saved["Keep"] == users and "Gone" not in saved
+
+
+def test_a_save_that_outgrows_the_first_disk_moves_to_the_second_for_good(boot, disk):
+    """The first disk's old file nearly fills its four clusters, and nothing else fits there. It takes the save at
+    start-up, 1,983 bytes, but not the later ones with the consoles and boot options."""
+    old = {"NvVars": pack_nv_vars(Variable("PlatformLang", b"en-US\0"), Variable("Note", bytes(1800), vendor=STRANGER))}
+    first, second = disk(old), disk(FILES)
+    first.fill()
+    arguments = *first.arguments(0), *second.arguments(1)
+
+    setup = Setup.enter(boot(*arguments)).choose("Select Language")
+    setup.press("down", "enter")
+    setup.wait_for_page("Continuer").machine.close()
+    assert "FsAccess: NV Variables not saved: Volume Full" in setup.machine.log
+    assert saved_variables(second)["PlatformLang"].value == b"fr-FR\0"
+    assert first.read("NvVars") == b""
+    for _ in range(2):
+        Setup.enter(boot(*arguments)).wait_for_page("Continuer").machine.close()
+    assert saved_variables(second)["PlatformLang"].value == b"fr-FR\0"
+    assert_boots(boot(*arguments))
 
 
 @pytest.mark.parametrize("saved", [{}, {"Note": Variable("Note", bytes(470), vendor=STRANGER)}], ids=["new", "kept"])

@@ -1,6 +1,8 @@
-"""What loaders from elsewhere need of the platform: Disk I/O, and a boot that goes on when one of them fails."""
+"""What loaders from elsewhere need of the platform: Disk I/O, and a boot that goes on when one of them fails or is
+refused."""
 
 import re
+import struct
 from pathlib import Path
 
 from machine import FIXTURES
@@ -44,6 +46,27 @@ def test_syslinux_fails_without_its_second_stage_and_the_next_disk_boots(boot, d
     machine.wait_for_serial("Failed to load ldlinux.e64")
     machine.wait_for_log("Image Return Status = Load Error")
     machine.wait_for_log("Started \\EFI\\BOOT\\BOOTX64.EFI")
+
+
+def with_second_section_over_first(image):
+    """The image with its second section placed where its first one lies."""
+    (header,) = struct.unpack_from("<I", image, 0x3C)
+    (optional_header_size,) = struct.unpack_from("<H", image, header + 20)
+    first = header + 24 + optional_header_size
+    second = first + 40
+    image = bytearray(image)
+    image[second + 12 : second + 16] = image[first + 12 : first + 16]
+    return bytes(image)
+
+
+def test_a_loader_whose_sections_overlap_is_refused_and_the_next_disk_boots(boot, disk):
+    loader = (FIXTURES / "ReportingLoader.efi").read_bytes()
+    first = disk({DEFAULT_LOADER: with_second_section_over_first(loader)})
+    second = disk({DEFAULT_LOADER: loader})
+    machine = boot(*first.arguments(0, bootindex=0), *second.arguments(1, bootindex=1))
+    machine.wait_for_log("Image Load Status = Load Error")
+    machine.wait_for_log("Started \\EFI\\BOOT\\BOOTX64.EFI")
+    assert machine.log.count("Quarvel: boot volume") == 1
 
 
 def test_ipxe_starts_finds_no_network_and_returns_to_the_front_page(boot, disk):

@@ -144,11 +144,13 @@ EFI_STATUS NextEntry(const Chain& Directory, UINT32& Slot, ENTRY& Entry) {
   return EFI_SUCCESS;
 }
 
+// A path's names lose their trailing blanks and dots before they are looked for, so the entries' names do too.
 EFI_STATUS FindEntry(const Chain& Directory, NameView Name, ENTRY& Entry) {
   UINT32 Slot = 0;
   do {
     RETURN_IF_ERROR(NextEntry(Directory, Slot, Entry));
-  } while (Entry.IsDots() || (!SameName(Name, Entry.Name) && !SameName(Name, TextOf(Entry.Short.Name).data())));
+  } while (Entry.IsDots() ||
+           (!SameName(Name, Trimmed(Entry.Name)) && !SameName(Name, Trimmed(TextOf(Entry.Short.Name).data()))));
   return EFI_SUCCESS;
 }
 

@@ -14,13 +14,21 @@ using Latin1::ToUpper;
 constexpr NameView NEVER_ALLOWED = u"\"*/:<>?\\|";
 constexpr NameView ONLY_IN_LONG_NAMES = u"+,;=[]";
 
+// Stands for a byte of a short name that no name may hold. Kept as it is, a NUL would cut the listed name short and a
+// backslash would make it a path, so the file would be listed by a name that opens another file or none.
+constexpr CHAR16 UNSPELLABLE = u'\uFFFD';
+
+bool IsAllowed(CHAR16 Character) {
+  return Character >= u' ' && NEVER_ALLOWED.find(Character) == NameView::npos;
+}
+
 // Copies a blank-padded field without its padding, and returns the end of the copy.
 CHAR16* Unpad(Bytes Field, bool Lower, CHAR16* Text) {
   while (!Field.empty() && Field.back() == ' ') {
     Field = Field.first(Field.size() - 1);
   }
   for (const UINT8 Byte : Field) {
-    *Text++ = Lower ? ToLower(Byte) : Byte;
+    *Text++ = !IsAllowed(Byte) ? UNSPELLABLE : Lower ? ToLower(Byte) : Byte;
   }
   return Text;
 }
@@ -48,9 +56,7 @@ NameView Trimmed(NameView Name) {
 }
 
 bool IsValidName(NameView Name) {
-  return !Name.empty() && Name.size() <= MAX_NAME_LENGTH && std::ranges::none_of(Name, [](CHAR16 Character) {
-    return Character < u' ' || NEVER_ALLOWED.find(Character) != NameView::npos;
-  });
+  return !Name.empty() && Name.size() <= MAX_NAME_LENGTH && std::ranges::all_of(Name, IsAllowed);
 }
 
 SHORT_TEXT TextOf(const SHORT_NAME& Name, UINT8 CaseFlags) {
@@ -59,7 +65,7 @@ SHORT_TEXT TextOf(const SHORT_NAME& Name, UINT8 CaseFlags) {
   if (Unpad(Bytes{Name}.last(EXTENSION_LENGTH), (CaseFlags & CASE_LOWER_EXTENSION) != 0, Dot + 1) != Dot + 1) {
     *Dot = u'.';
   }
-  if (Text[0] == SLOT_STANDS_FOR_E5) {
+  if (Name[0] == SLOT_STANDS_FOR_E5) {
     Text[0] = SLOT_DELETED;
   }
   return Text;

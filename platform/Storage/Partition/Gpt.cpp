@@ -53,9 +53,14 @@ EFI_STATUS ReadHeader(SURVEY& Survey, GPT_HEADER& Header) {
   return Crc32(Summed) == Header.HeaderCrc ? EFI_SUCCESS : EFI_VOLUME_CORRUPTED;
 }
 
+// The entries lie between the header and the first usable block, where no partition can reach them: a table that
+// lets a partition's writes change its own entries would not be sound at the next start.
 EFI_STATUS ReadEntries(SURVEY& Survey, const GPT_HEADER& Header, PoolVector<UINT8>& Entries) {
   const UINT64 Size = UINT64{Header.EntryCount} * Header.EntrySize;
-  if (Header.EntrySize < sizeof(GPT_ENTRY) || Size > MAX_ENTRIES_SIZE || Header.EntriesLba >= Survey.Blocks) {
+  const UINT64 Blocks = AlignUp(Size, Survey.BlockSize) / Survey.BlockSize;
+  const bool InPlace = Header.EntriesLba > HEADER_LBA && Header.FirstUsableLba <= Survey.Blocks &&
+                       RangeFits(Header.EntriesLba, Blocks, Header.FirstUsableLba);
+  if (Header.EntrySize < sizeof(GPT_ENTRY) || Size > MAX_ENTRIES_SIZE || !InPlace) {
     return EFI_VOLUME_CORRUPTED;
   }
   if (!Entries.Resize(Size)) {

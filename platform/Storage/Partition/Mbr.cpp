@@ -67,6 +67,7 @@ EFI_STATUS AddLogicalPartitions(SURVEY& Survey, const MBR& Master, const MBR_ENT
     if (!HasTable(Record)) {
       return Length == 0 ? EFI_SUCCESS : EFI_VOLUME_CORRUPTED;
     }
+    RETURN_IF_ERROR(Survey.ClaimForTable(Extended.Start + Offset));
     if (const MBR_ENTRY& Logical = Record.Entries[0]; IsUsed(Logical)) {
       if (!RangeFits(Offset + Logical.Start, Logical.Blocks, Extended.Blocks)) {
         return EFI_VOLUME_CORRUPTED;

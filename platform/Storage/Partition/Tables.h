@@ -28,13 +28,18 @@ struct SURVEY {
     return Add({Place.PartitionStart, Place.PartitionSize, DevicePathAppendNode(nullptr, &Place.Header)});
   }
 
-  // Whether a range lies on the medium, and shares no block with a partition found so far.
+  // Whether a range lies on the medium, and shares no block with a partition or a table found so far.
   bool IsVacant(EFI_LBA Start, UINT64 Count) const;
+
+  // Keeps partitions away from a block of the table, whose writes would change the table at the next start.
+  // EFI_VOLUME_CORRUPTED when a partition found so far holds it.
+  EFI_STATUS ClaimForTable(EFI_LBA Lba);
 
   const UINT32 BlockSize;
   const UINT64 Blocks;
   Storage::DiskCache Disk;
   PoolVector<PARTITION> Found;
+  PoolVector<EFI_LBA> TableBlocks;
 
  private:
   EFI_STATUS Add(PARTITION Partition);

@@ -93,6 +93,8 @@ LOAD_RESULT LoadOptionImage(BDS_OPTION_RECORD& Option, const EFI_DEVICE_PATH_PRO
 EFI_STATUS StartBootImage(const BDS_OPTION_RECORD& Option, const LOAD_RESULT& Loaded, UINTN* ExitDataSize,
                           CHAR16** ExitData) {
   if (!Loaded) {
+    // The screen only says that the option failed; this says why.
+    DEBUG(ERRLVL_INFO | ERRLVL_LOAD, "Image Load Status = %r\n", Loaded.Status);
     StatusCodeReport(EFI_ERROR_CODE | EFI_ERROR_MINOR, ERROR_BOOT_IMAGE_NOT_LOADED);
     return Loaded.Status;
   }

@@ -2,9 +2,11 @@
 #include <Library/ByteReader.h>
 #include <Library/DebugLib.h>
 #include <Library/FileHandleLib.h>
+#include <Library/ProtocolLib.h>
 #include <Library/SerializeVariablesLib.h>
 #include <Library/VariableFileLib.h>
 #include <Library/VariableLib.h>
+#include <Protocol/SimpleFileSystem.h>
 
 #include <optional>
 
@@ -75,7 +77,38 @@ PoolPtr<void> ReadWholeFile(EFI_FILE_PROTOCOL* File, UINTN Size) {
   return Contents;
 }
 
-EFI_STATUS RestoreVariablesFromFile(EFI_HANDLE FsHandle, UINTN& FileSize) {
+// A record without attributes stands for a variable that did not exist.
+EFI_STATUS CollectPriorValue(void* Prior, const CHAR16* Name, const EFI_GUID* VendorGuid, UINT32 /*Attributes*/,
+                             UINTN /*DataSize*/, const void* /*Data*/) {
+  static constexpr UINT8 NOTHING = 0;
+  PoolBuffer Value;
+  UINT32 Attributes = 0;
+  if (EFI_ERROR(VariableReadAlloc(Name, VendorGuid, &Value, &Attributes))) {
+    Attributes = 0;
+  }
+  return VarImageAdd(static_cast<SERIALIZED_VARS_INSTANCE*>(Prior), Name, VendorGuid, Attributes, Value.Size(),
+                     Value ? Value.Data() : &NOTHING);
+}
+
+// Puts a variable back as it was before the restore, also where the restore gave it other attributes or appended to it.
+// One that the restore left as it was is not touched.
+EFI_STATUS PutBackPriorValue(void* /*Context*/, const CHAR16* Name, const EFI_GUID* VendorGuid, UINT32 Attributes,
+                             UINTN DataSize, const void* Data) {
+  PoolBuffer Value;
+  UINT32 Current = 0;
+  const bool Exists = !EFI_ERROR(VariableReadAlloc(Name, VendorGuid, &Value, &Current));
+  if (Exists ? Current == Attributes && BytesEqual(Value.View(), BytesAt(Data, DataSize)) : Attributes == 0) {
+    return EFI_SUCCESS;
+  }
+  VariableDelete(Name, *VendorGuid);
+  if (Attributes != 0) {
+    gRT->SetVariable(Name, VendorGuid, Attributes, DataSize, Data);
+  }
+  return EFI_SUCCESS;
+}
+
+// Prior is given what the variables that the file names were before, so that the restore can be taken back.
+EFI_STATUS RestoreVariablesFromFile(EFI_HANDLE FsHandle, UINTN& FileSize, VarImagePtr& Prior) {
   FilePtr File;
   if (const EFI_STATUS Status = OpenNvVarsFile(FsHandle, true, File); EFI_ERROR(Status)) {
     DEBUG(ERRLVL_INFO, "FsAccess: Could not open NV Variables file on this file system\n");
@@ -89,17 +122,21 @@ EFI_STATUS RestoreVariablesFromFile(EFI_HANDLE FsHandle, UINTN& FileSize) {
   DEBUG(ERRLVL_INFO, "FsAccess: Read %d bytes from NV Variables file\n", FileSize);
   VarImagePtr Image;
   RETURN_IF_ERROR(VarImageFromBuffer(Image, Contents.get(), FileSize));
+  // Without the pool for it, the restore goes on all the same: a file that is not restored would be overwritten.
+  if (!EFI_ERROR(VarImageNew(Prior))) {
+    ForEachImageVariable(Image.get(), CollectPriorValue, Prior.get());
+  }
   return VarImageApply(Image.get());
 }
 
-EFI_STATUS LoadNvVarsFromFs(EFI_HANDLE FsHandle) {
+EFI_STATUS LoadNvVarsFromFs(EFI_HANDLE FsHandle, VarImagePtr& Prior) {
   DEBUG(ERRLVL_INFO, "FsAccess: LoadNvVarsFromFs\n");
   if (HasMarker()) {
     DEBUG(ERRLVL_INFO, "NV Variables were already loaded\n");
     return EFI_ALREADY_STARTED;
   }
   UINTN FileSize = 0;
-  if (const EFI_STATUS Status = RestoreVariablesFromFile(FsHandle, FileSize); EFI_ERROR(Status)) {
+  if (const EFI_STATUS Status = RestoreVariablesFromFile(FsHandle, FileSize, Prior); EFI_ERROR(Status)) {
     DEBUG(ERRLVL_INFO, "Error while restoring NV variable data\n");
     return Status;
   }
@@ -123,7 +160,7 @@ EFI_STATUS SerializeNonVolatileVariables(PoolBuffer& Contents) {
   return Contents.Fill([&](UINTN* Size, void* Buffer) { return VarImageToBuffer(Image.get(), Buffer, Size); });
 }
 
-EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
+EFI_STATUS ReplaceNvVarsFile(EFI_HANDLE FsHandle) {
   PoolBuffer Contents;
   RETURN_IF_ERROR(SerializeNonVolatileVariables(Contents));
   FilePtr File;
@@ -144,13 +181,43 @@ EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
   return EFI_SUCCESS;
 }
 
+EFI_STATUS WriteNvVarsFile(EFI_HANDLE FsHandle) {
+  const EFI_STATUS Status = ReplaceNvVarsFile(FsHandle);
+  if (EFI_ERROR(Status)) {
+    DEBUG(ERRLVL_INFO, "FsAccess: NV Variables not saved: %r\n", Status);
+  }
+  return Status;
+}
+
+// Once the variables are saved elsewhere, the file left here is older than they are. Emptied it restores nothing, and
+// read-only it keeps its file system from taking the variables at a later start, before the one that has them now.
+void RetireNvVarsFile(EFI_HANDLE FsHandle) {
+  FilePtr File;
+  EFI_STATUS Status = FileOpenOnVolume(FsHandle, NV_VARS_FILE, EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE, File);
+  if (const PoolPtr<EFI_FILE_INFO> Info = !EFI_ERROR(Status) ? RegularFileInfo(File.get()) : nullptr) {
+    Info->FileSize = 0;
+    Info->Attribute |= EFI_FILE_READ_ONLY;
+    Status = FileInfoSet(File.get(), Info.get());
+    const EFI_STATUS Closed = FileClose(File.release());
+    Status = EFI_ERROR(Status) ? Status : Closed;
+  }
+  if (EFI_ERROR(Status)) {
+    DEBUG(ERRLVL_INFO, "FsAccess: Could not empty the NV Variables file left behind: %r\n", Status);
+  }
+}
+
 }  // namespace
 
 EFI_STATUS AttachNvVarsFileSystem(EFI_HANDLE FsHandle) {
   const bool WasLoaded = HasMarker();
-  LoadNvVarsFromFs(FsHandle);
+  VarImagePtr Prior;
+  LoadNvVarsFromFs(FsHandle, Prior);
   if (const EFI_STATUS Status = WriteNvVarsFile(FsHandle); EFI_ERROR(Status)) {
-    // A file system that cannot take the variables keeps a file that may be older than the next one's.
+    // A file system that cannot take the variables keeps a file that may be older than the next one's, and the next
+    // one's file is restored onto what there was before this one's.
+    if (Prior) {
+      ForEachImageVariable(Prior.get(), PutBackPriorValue, nullptr);
+    }
     if (!WasLoaded) {
       VariableDelete(MARKER_NAME, MARKER_GUID);
     }
@@ -163,5 +230,19 @@ EFI_STATUS AttachNvVarsFileSystem(EFI_HANDLE FsHandle) {
 }
 
 EFI_STATUS SaveNvVarsToRememberedFs() {
-  return mRememberedFs != nullptr ? WriteNvVarsFile(mRememberedFs) : EFI_NOT_STARTED;
+  if (mRememberedFs == nullptr) {
+    return EFI_NOT_STARTED;
+  }
+  const EFI_STATUS Status = WriteNvVarsFile(mRememberedFs);
+  if (!EFI_ERROR(Status)) {
+    return Status;
+  }
+  // The variables are newer than any file, so they go to the first other file system that takes them.
+  for (const auto [Handle, FileSystem] : HandlesWith<EFI_SIMPLE_FILE_SYSTEM_PROTOCOL>()) {
+    if (Handle != mRememberedFs && !EFI_ERROR(WriteNvVarsFile(Handle))) {
+      RetireNvVarsFile(std::exchange(mRememberedFs, Handle));
+      return EFI_SUCCESS;
+    }
+  }
+  return Status;
 }

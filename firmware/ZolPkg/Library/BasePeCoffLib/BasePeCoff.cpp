@@ -67,6 +67,18 @@ EFI_STATUS RawRangeProbe(const PE_IMAGE_CONTEXT& Context, UINT32 RawOffset, UINT
                                                 : BeyondFile(Context);
 }
 
+// Layout
+
+// Where the headers end in the loaded image. A TE image counts addresses as the PE image that it was made from did.
+UINT64 HeadersEnd(const PE_IMAGE_CONTEXT& Context) {
+  return UINT64{Context.TeShift} + Context.HeadersSize;
+}
+
+// What a section takes in the loaded image. A section without a virtual size is as long as its raw data.
+UINT32 SectionSize(const IMAGE_SECTION_HEADER& Section) {
+  return Section.VirtualSize != 0 ? Section.VirtualSize : Section.SizeOfRawData;
+}
+
 // Examining
 
 bool PeCoffMachineSupported(UINT16 Machine) {
@@ -138,6 +150,10 @@ EFI_STATUS CodeViewEntryFind(PE_IMAGE_CONTEXT& Context, UINT64 DirectoryRawOffse
 EFI_STATUS SectionsExamine(PE_IMAGE_CONTEXT& Context, IMAGE_FILE& File) {
   const UINT32 DebugRva = File.Headers.Debug.VirtualAddress;
   UINT64 DebugRawOffset = 0;
+  // Each section begins where the headers and the sections before it have ended, so that loading one never writes
+  // over another. The entry point must lie in one: the loader writes nothing else that could be code.
+  UINT64 Filled = HeadersEnd(Context);
+  bool HoldsEntryPoint = false;
   IMAGE_SECTION_HEADER Section{};
   for (UINTN Index = 0; Index < Context.SectionCount; ++Index) {
     RETURN_IF_ERROR(PeCoffSectionHeaderRead(Context, Index, Section));
@@ -146,12 +162,20 @@ EFI_STATUS SectionsExamine(PE_IMAGE_CONTEXT& Context, IMAGE_FILE& File) {
     if (DebugRawOffset == 0 && OffsetInSection < Section.VirtualSize) {
       DebugRawOffset = Section.PointerToRawData + OffsetInSection;
     }
+    if (Section.VirtualAddress < Filled) {
+      return EFI_LOAD_ERROR;
+    }
+    Filled = UINT64{Section.VirtualAddress} + SectionSize(Section);
+    HoldsEntryPoint |= UINT64{File.Headers.EntryRva} - Section.VirtualAddress < SectionSize(Section);
   }
 
   File.EndOfSections =
       UINT64{Section.VirtualAddress} + std::max(UINT32{Section.VirtualSize}, UINT32{Section.SizeOfRawData});
   if (Context.IsTe) {
     Context.LoadedSize = UINT64{Section.VirtualAddress} + Section.VirtualSize;
+  }
+  if (!HoldsEntryPoint || Filled > Context.LoadedSize) {
+    return EFI_LOAD_ERROR;
   }
   return DebugRawOffset == 0 ? EFI_SUCCESS : CodeViewEntryFind(Context, DebugRawOffset, File);
 }
@@ -202,8 +226,22 @@ EFI_STATUS HeadersLoad(const PE_IMAGE_CONTEXT& Context) {
   return EFI_SUCCESS;
 }
 
+// Clears what lies between the parts that the file fills, so that nothing of what the memory held before stays in the
+// image.
+EFI_STATUS GapClear(const PE_IMAGE_CONTEXT& Context, UINT64 Start, UINT64 End) {
+  if (End <= Start || LoadsInPlace(Context)) {
+    return EFI_SUCCESS;
+  }
+  UINT8* Gap = PeCoffImageOffsetToAddress(Context, Start, End - Start);
+  if (Gap == nullptr) {
+    return EFI_LOAD_ERROR;
+  }
+  ClearMem(Gap, End - Start);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS SectionLoad(const PE_IMAGE_CONTEXT& Context, const IMAGE_SECTION_HEADER& Section) {
-  const UINT32 Size = Section.VirtualSize != 0 ? Section.VirtualSize : Section.SizeOfRawData;
+  const UINT32 Size = SectionSize(Section);
   const UINT32 RawSize = std::min(Size, UINT32{Section.SizeOfRawData});
   if (Size == 0) {
     return EFI_SUCCESS;
@@ -269,11 +307,15 @@ EFI_STATUS PeCoffImageLoad(PE_IMAGE_CONTEXT* ImageContext) {
   RETURN_IF_ERROR(PlacementCheck(Context, Needs));
 
   RETURN_IF_ERROR(HeadersLoad(Context));
+  UINT64 Filled = HeadersEnd(Context);
   for (UINTN Index = 0; Index < Context.SectionCount; ++Index) {
     IMAGE_SECTION_HEADER Section{};
     RETURN_IF_ERROR(PeCoffSectionHeaderRead(Context, Index, Section));
+    RETURN_IF_ERROR(GapClear(Context, Filled, Section.VirtualAddress));
     RETURN_IF_ERROR(SectionLoad(Context, Section));
+    Filled = UINT64{Section.VirtualAddress} + SectionSize(Section);
   }
+  RETURN_IF_ERROR(GapClear(Context, Filled, Context.LoadedSize));
   Context.EntryAddress = AddressOf(PeCoffImageOffsetToAddress(Context, File.Headers.EntryRva));
   return Context.EntryAddress == 0 ? EFI_LOAD_ERROR : CodeViewLoad(Context, File);
 }

@@ -61,6 +61,7 @@ TEST_F(Booting, TheImageFindsTheMachinePreparedForIt) {
 TEST_F(Booting, FailuresAreReportedAndAMadeUpOptionIsNotCurrent) {
   EXPECT_EQ(BootPath(DISK), EFI_NOT_FOUND);
   EXPECT_THAT(ReportedCodes(), ElementsAre(0x1'0305'1001, 0x1'0305'8000, 0x4000'0002'0305'1002));
+  EXPECT_THAT(Host::gMachine.DebugLog, HasSubstr("Image Load Status = Not Found\r\n"));
 
   StoreBootOption(0, u"Another path", PciPath(9));
   AddLoadFile(DISK, NativeImage([](EFI_HANDLE) {

@@ -78,6 +78,22 @@ TEST_F(Images, ACutOrForeignFileIsRefused) {
   EXPECT_EQ(LivePoolBlocks(), Blocks);
 }
 
+// Its entry point would lie in pages that the loader never wrote, where the earlier image's code still is.
+TEST_F(Images, AnImageWithoutSectionsIsRefusedAndRunsNoOlderCode) {
+  bool Ran = false;
+  std::vector<UINT8> File = NativeImage([&Ran](EFI_HANDLE) { return Ran = true, EFI_SUCCESS; });
+  ASSERT_EQ(gBS->UnloadImage(Load(File)), EFI_SUCCESS);
+
+  File[sizeof(IMAGE_DOS_HEADER) + offsetof(IMAGE_NT_HEADERS64, FileHeader.NumberOfSections)] = 0;
+  EFI_HANDLE Image = nullptr;
+  const EFI_STATUS Status = gBS->LoadImage(false, gImageHandle, nullptr, File.data(), File.size(), &Image);
+  if (!EFI_ERROR(Status)) {
+    gBS->StartImage(Image, nullptr, nullptr);
+  }
+  EXPECT_EQ(Status, EFI_LOAD_ERROR);
+  EXPECT_FALSE(Ran);
+}
+
 TEST_F(Images, ALoadFileDeviceDeliversAnImageAndBecomesItsDevice) {
   static const std::vector<UINT8> File = NativeImage(Succeed);
   static constexpr FixedDevicePath Card{PCI_ROOT_NODE, PciNode(3, 0)};

@@ -247,6 +247,26 @@ TEST_F(FatVolume, PathsResolveFromAnyDirectoryWhichOutlivesItsRoot) {
   }
 }
 
+// Only damage or a foreign tool leaves such short names. Whatever a listing shows for one opens that file, and
+// nothing else does.
+TEST_F(FatVolume, AnOddShortNameOpensAsItIsListed) {
+  const DiskImage Sound = DiskImage::Fat({{"NVVARS", "plain"}, {"ODD", "odd"}});
+  const UINT64 Entry = Sound.Contents().find("ODD        ");
+  const std::pair<std::string, std::u16string> Cases[] = {{"NVVARS   \0\xCD"s, u"NVVARS. \uFFFD\u00CD"},
+                                                          {"NVVARS\x01 \\  "s, u"NVVARS\uFFFD.\uFFFD"},
+                                                          {"\x05NVVARS TXT"s, u"\u00E5NVVARS.TXT"},
+                                                          {"AB.        "s, u"AB."}};
+  for (const auto& [Bytes, Listed] : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Listed));
+    const RamDisk Disk{Sound.Copy()};
+    Disk.Image.Write(Entry, Bytes);
+    Disk.Connect();
+    EXPECT_THAT(List(Open(Disk.FileSystem(), u"")), ElementsAre(u"NVVARS", Listed));
+    EXPECT_EQ(ReadFile(Disk.FileSystem(), Listed), "odd");
+    EXPECT_EQ(ReadFile(Disk.FileSystem(), u"NVVARS"), "plain");
+  }
+}
+
 TEST_F(FatVolume, RefusesWhatTheModeTheFileOrTheMediumForbids) {
   const RamDisk Disk{DiskImage::Fat({{"dir/file", "1"}, {"locked", "2"}})};
   ASSERT_TRUE(Disk.Image.Run("mattrib -i $IMG +r ::locked"));

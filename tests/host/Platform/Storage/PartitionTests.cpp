@@ -80,7 +80,9 @@ TEST_F(Partitions, ADamagedMbrGivesNone) {
                           {"overlapping", 0, 0, 0x01, 1, 63},
                           {"past the extended partition's end", 9500, 0, 0x01, 20, 6000},
                           {"a chain that loops", 9500, 1, 0x05, 4500, 1},
-                          {"a chain that leaves the disk", 9500, 1, 0x05, MAX_UINT32, 1}};
+                          {"a chain that leaves the disk", 9500, 1, 0x05, MAX_UINT32, 1},
+                          {"a primary partition over a record of the chain", 0, 3, 0x01, 4200, 801},
+                          {"a logical partition over the next record", 5000, 0, 0x01, 10, 4491}};
   const DiskImage Sound = MbrDisk();
   for (const DAMAGE& Case : Cases) {
     const RamDisk Disk{Sound.Copy()};
@@ -122,25 +124,34 @@ TEST_F(Partitions, ADamagedGptGivesNone) {
     const auto CrcOf = [&](UINT64 Offset, UINT64 Size) {
       return Crc32(BytesAt(Image.Read(Offset, Size).data(), Size));
     };
-    Image.Patch(BLOCK + 88, CrcOf(2 * BLOCK, 16_KiB));
+    const std::string Sizes = Image.Read(BLOCK + 80, 8);
+    const UINT64 Size = UINT64{UnalignedRead32(&Sizes[0])} * UnalignedRead32(&Sizes[4]);
+    Image.Patch(BLOCK + 88, CrcOf(2 * BLOCK, std::min(Size, 1_MiB)));
     Image.Patch(BLOCK + 16, UINT32{0});
     Image.Patch(BLOCK + 16, CrcOf(BLOCK, 92));
   };
   struct DAMAGE {
     const char* What;
-    UINT64 Offset;
-    UINT32 Value;
+    std::vector<std::pair<UINT64, UINT32>> Patches;
     bool Resealed;
   };
   const DAMAGE Cases[] = {
-      {"the header's checksum", BLOCK + 56, 1, false},       {"the entries' checksum", 2 * BLOCK + 56, 1, false},
-      {"a wild header size", BLOCK + 12, MAX_UINT32, false}, {"a wild entry count", BLOCK + 80, MAX_UINT32, true},
-      {"entries of no size", BLOCK + 84, 0, true},           {"a partition over the table", 2 * BLOCK + 32, 1, true},
-      {"a partition past the end", 2 * BLOCK + 44, 1, true}};
+      {"the header's checksum", {{BLOCK + 56, 1}}, false},
+      {"the entries' checksum", {{2 * BLOCK + 56, 1}}, false},
+      {"a wild header size", {{BLOCK + 12, MAX_UINT32}}, false},
+      {"a wild entry count", {{BLOCK + 80, MAX_UINT32}}, true},
+      {"entries of no size", {{BLOCK + 84, 0}}, true},
+      {"a partition over the table", {{2 * BLOCK + 32, 1}}, true},
+      {"a partition past the end", {{2 * BLOCK + 44, 1}}, true},
+      {"entries that run into the partition", {{BLOCK + 80, 2}, {BLOCK + 84, 512_KiB}}, true},
+      {"usable blocks that take in the entries", {{BLOCK + 40, 2}}, true},
+      {"entries in the backup's place", {{BLOCK + 72, static_cast<UINT32>(Sound.Size() / BLOCK - 33)}}, true}};
   for (const DAMAGE& Case : Cases) {
     SCOPED_TRACE(Case.What);
     const RamDisk Disk{Sound.Copy()};
-    Disk.Image.Patch(Case.Offset, Case.Value);
+    for (const auto& [Offset, Value] : Case.Patches) {
+      Disk.Image.Patch(Offset, Value);
+    }
     if (Case.Resealed) {
       Reseal(Disk.Image);
     }

@@ -128,32 +128,45 @@ TEST_F(NvVars, SavesGoToTheFirstFileSystemThatTakesOneAndLeaveNothingOpen) {
 
 struct REFUSAL {
   const char* Name;
-  RamDisk::Kind Kind;
-  UINTN Filling;  // Bytes of another file: 2,067,000 take all the room that the old file leaves.
-  EFI_STATUS FlushStatus;
+  RamDisk::Kind Kind = RamDisk::Kind::Disk;
+  UINTN Filling = 0;  // Bytes of another file: 2,067,000 take all the room that the old file leaves.
+  bool Damaged = false;
+  EFI_STATUS FlushStatus = EFI_SUCCESS;
   EFI_STATUS SaveStatus;
 };
 
 class FirstDiskRefusesSaves : public StorageTest, public testing::WithParamInterface<REFUSAL> {};
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FirstDiskRefusesSaves,
-    testing::Values(REFUSAL{"ReadOnly", RamDisk::Kind::ReadOnlyDisk, 0, EFI_SUCCESS, EFI_WRITE_PROTECTED},
-                    REFUSAL{"Full", RamDisk::Kind::Disk, 2'067'000, EFI_SUCCESS, EFI_VOLUME_FULL},
-                    REFUSAL{"FailingFlush", RamDisk::Kind::Disk, 0, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR}),
+    testing::Values(REFUSAL{.Name = "ReadOnly", .Kind = RamDisk::Kind::ReadOnlyDisk, .SaveStatus = EFI_WRITE_PROTECTED},
+                    REFUSAL{.Name = "Cd", .Kind = RamDisk::Kind::Cd, .SaveStatus = EFI_WRITE_PROTECTED},
+                    REFUSAL{.Name = "Full", .Filling = 2'067'000, .SaveStatus = EFI_VOLUME_FULL},
+                    REFUSAL{.Name = "Damaged", .Damaged = true, .SaveStatus = EFI_VOLUME_CORRUPTED},
+                    REFUSAL{.Name = "FailingFlush", .FlushStatus = EFI_DEVICE_ERROR, .SaveStatus = EFI_DEVICE_ERROR}),
     [](const auto& Info) { return Info.param.Name; });
 
-// The first disk holds an old file and cannot replace it, so a blank second disk takes the saves. Its file has to win
-// at the next cold start, or the first disk's variables would undo every change.
-TEST_P(FirstDiskRefusesSaves, AndTheSecondDisksFileIsRestored) {
-  const std::string Old = Record(u"A", "old");
+// The first disk holds an old file and cannot replace it, so the second disk takes the saves. What the old file brought
+// goes back, so that the second disk's file decides at every cold start, attributes and all; else the first disk's
+// variables would undo every change, or bar the second disk's values with their attributes.
+TEST_P(FirstDiskRefusesSaves, AndTheSecondDisksFileDecides) {
+  constexpr UINT32 NV_BS = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  const std::string Old = Record(u"Keep", "stale", NV_BS) + Record(u"Gone", "old");
   FileTree Files{{"NvVars", Old}};
   if (GetParam().Filling != 0) {
     Files["BIG"] = std::string(GetParam().Filling, 'x');
   }
-  RamDisk First{DiskImage::Fat(Files), GetParam().Kind};
+  if (GetParam().Damaged) {
+    Files["WILD"] = "x";
+  }
+  const DiskImage Volume = DiskImage::Fat(Files);
+  if (GetParam().Damaged) {
+    Volume.Patch<UINT16>(Volume.Contents().find("WILD       ") + 30, 0x7FFF);  // A size far past the file's cluster.
+  }
+  const bool IsCd = GetParam().Kind == RamDisk::Kind::Cd;
+  RamDisk First{IsCd ? DiskImage::Cd(Volume) : Volume.Copy(), GetParam().Kind};
   First.FlushStatus = GetParam().FlushStatus;
-  const RamDisk Second{DiskImage::Fat()};
-  for (const char* Expected : {"old", "new"}) {
+  const RamDisk Second{DiskImage::Fat({{"NvVars", Record(u"Keep", "users")}})};
+  for (const char* Expected : {"users", "new"}) {
     SCOPED_TRACE(Expected);
     EraseVariables();
     Set(u"Big", Pattern(3000));  // More than the old file's cluster holds.
@@ -161,14 +174,54 @@ TEST_P(FirstDiskRefusesSaves, AndTheSecondDisksFileIsRestored) {
     EXPECT_EQ(Attach(First), GetParam().SaveStatus);
     EXPECT_THAT(Host::gMachine.DebugLog, testing::Not(HasSubstr("Saved NV Variables")));
     ASSERT_SUCCESS(Attach(Second));
-    EXPECT_EQ(Get(u"A"), Expected);
-    Set(u"A", "new");
+    PoolBuffer Kept;
+    UINT32 Attributes = 0;
+    EXPECT_SUCCESS(VariableReadAlloc(u"Keep", &VENDOR, &Kept, &Attributes));
+    EXPECT_EQ(TextOf(Kept.View()) + " " + std::to_string(Attributes), Expected + " 7"s);
+    EXPECT_EQ(Get(u"Gone"), "");
+    Set(u"Keep", "new");
     ASSERT_SUCCESS(SaveNvVarsToRememberedFs());
   }
-  EXPECT_THAT(*Second.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", "new")));
-  if (GetParam().FlushStatus == EFI_SUCCESS) {
+  const std::string Saved = *Second.Image.ReadFile("NvVars");
+  EXPECT_THAT(Saved, HasSubstr(Record(u"Keep", "new")));
+  EXPECT_THAT(Saved, testing::Not(HasSubstr(TextOf(BytesOf(u"Gone")))));
+  if (GetParam().FlushStatus == EFI_SUCCESS && !IsCd) {
     EXPECT_EQ(First.Image.ReadFile("NvVars"), Old);
   }
+}
+
+// The remembered disk has room for the file at start-up, but not once it grows. The save moves to the next disk that
+// takes it, and the old file is left empty and read-only: at a cold start, its disk neither restores that file nor
+// takes a save again before the disk that holds the newest variables is reached.
+TEST_F(NvVars, ASaveThatNoLongerFitsMovesToTheNextFileSystemThatTakesIt) {
+  const std::string Old = Record(u"A", "old");
+  const RamDisk First{DiskImage::Fat({{"NvVars", Old}, {"BIG", std::string(2'067'000, 'x')}})};
+  const RamDisk ReadOnly{DiskImage::Fat(), RamDisk::Kind::ReadOnlyDisk};
+  ASSERT_SUCCESS(Attach(First));
+  ReadOnly.Connect();
+  Set(u"A", Pattern(3000));
+  Host::gMachine.DebugLog.clear();
+  // With nowhere else to go, the last file stays.
+  EXPECT_EQ(SaveNvVarsToRememberedFs(), EFI_VOLUME_FULL);
+  EXPECT_THAT(Host::gMachine.DebugLog, HasSubstr("FsAccess: NV Variables not saved: Volume Full\r\n"));
+  EXPECT_THAT(*First.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", "old")));
+
+  const RamDisk Second{DiskImage::Fat()};
+  Second.Connect();
+  ASSERT_SUCCESS(SaveNvVarsToRememberedFs());
+  EXPECT_THAT(*Second.Image.ReadFile("NvVars"), HasSubstr(Record(u"A", Pattern(3000))));
+  EXPECT_EQ(First.Image.ReadFile("NvVars"), "");
+  for (const std::string& Expected : {Pattern(3000), "short"s}) {
+    EraseVariables();
+    Set(u"B", "current");
+    EXPECT_EQ(Attach(First), EFI_ACCESS_DENIED);
+    EXPECT_EQ(Attach(ReadOnly), EFI_WRITE_PROTECTED);
+    ASSERT_SUCCESS(Attach(Second));
+    EXPECT_EQ(Get(u"A"), Expected);
+    Set(u"A", "short");
+    ASSERT_SUCCESS(SaveNvVarsToRememberedFs());
+  }
+  EXPECT_EQ(First.Image.Faults() + Second.Image.Faults(), "");
 }
 
 class PowerCut : public StorageTest, public testing::WithParamInterface<int> {};

@@ -35,6 +35,36 @@ TEST_F(Mtrr, LowMemoryTakesTheFewestPairsAndASumOnATie) {
   }
 }
 
+// Quennet asks for its RAM below 4 GiB from 1 MiB up, which the first megabyte joins. Its six pairs make that either a
+// sum of blocks, one for each set bit of the size, or the next power of two with the difference carved out uncached.
+TEST_F(Mtrr, LowMemoryStaysUncachedWhereNeitherASumNorACarvedBlockFitsSixPairs) {
+  std::vector<UINT64> Uncached;
+  std::vector<UINT64> NeitherFits;
+  for (UINT64 Top = 16_MiB; Top < 3584_MiB; Top += 1_MiB) {
+    EquipRangeRegisters();
+    const EFI_STATUS Status = MtrrSetMemoryAttribute(1_MiB, Top - 1_MiB, MTRR_WRITE_BACK);
+    const bool Cached = !EFI_ERROR(Status);
+    // Where the blocks of either form begin and end.
+    for (UINT64 Block = 1_MiB; Block < Top; Block *= 2) {
+      for (const UINT64 Address : {Block, Top - Block, Top - 1}) {
+        ASSERT_EQ(ProcessorCacheTypeAt(Address), Cached ? MTRR_WRITE_BACK : MTRR_UNCACHEABLE) << Top << ' ' << Address;
+      }
+    }
+    ASSERT_EQ(ProcessorCacheTypeAt(Top), MTRR_UNCACHEABLE) << Top;
+    if (!Cached) {
+      ASSERT_EQ(Status, EFI_OUT_OF_RESOURCES);
+      Uncached.push_back(Top / 1_MiB);
+    }
+    if (std::popcount(Top) > 6 && 1 + std::popcount(std::bit_ceil(Top) - Top) > 6) {
+      NeitherFits.push_back(Top / 1_MiB);
+    }
+  }
+  EXPECT_EQ(Uncached, NeitherFits);
+  EXPECT_EQ(Uncached.size(), 196U);
+  EXPECT_EQ(Uncached.front(), 2111U);
+  EXPECT_THAT(Uncached, testing::Contains(2143U));
+}
+
 TEST_F(Mtrr, EveryAddressGetsTheTypeAskedForOrNothingIsProgrammed) {
   constexpr UINT64 STEP = 32_MiB;
   std::mt19937 Random{1};

@@ -97,6 +97,8 @@ TEST(Images, ThatAreDamagedOrForeignAreSkippedBeforeAndAfterTheMove) {
       [](TestImage& Image) { Image.DataSection.PointerToRawData = 0xF000'0000; },
       [](TestImage& Image) { Image.Nt.AddressOfEntryPoint = sizeof(Image); },
       [](TestImage& Image) { Image.Fixups[1] = 0xAFFF; },
+      [](TestImage& Image) { Image.DataSection.VirtualAddress = Image.CodeSection.VirtualAddress; },
+      [](TestImage& Image) { Image.Nt.FileHeader.NumberOfSections = 0; },
   };
   std::vector<Flash::File> Bad{FileOf(TestImage32{}.Pe()), FileOf({}), FileOf({}, EFI_SECTION_RAW)};
   for (const auto Damage : Damages) {

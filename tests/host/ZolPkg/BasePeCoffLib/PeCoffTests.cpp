@@ -154,6 +154,37 @@ TEST(PeCoff, RefusesWhatItCannotLoad) {
   EXPECT_EQ(Loaded{LongHeaders.Te()}.Status, EFI_LOAD_ERROR) << "headers past the end of the file";
 }
 
+// Either would have one part of the image written over another, or code run that no section brought.
+TEST(PeCoff, RefusesSectionsThatOverlapOrAnEntryPointOutsideThem) {
+  const std::vector<void (*)(TestImage&)> Layouts{
+      [](TestImage& Image) { Image.DataSection.VirtualAddress = Image.CodeSection.VirtualAddress; },
+      [](TestImage& Image) { std::swap(Image.CodeSection, Image.DataSection); },
+      [](TestImage& Image) { Image.CodeSection.VirtualAddress -= 4; },
+      [](TestImage& Image) { Image.Nt.FileHeader.NumberOfSections = 0; },
+      [](TestImage& Image) { Image.Nt.AddressOfEntryPoint = 0; },
+  };
+  for (const auto& Layout : Layouts) {
+    TestImage Image;
+    Layout(Image);
+    EXPECT_EQ(Loaded{Image.Pe()}.Status, EFI_LOAD_ERROR) << "layout " << &Layout - Layouts.data();
+    EXPECT_EQ(Loaded{Image.Te()}.Status, EFI_LOAD_ERROR) << "layout " << &Layout - Layouts.data() << " as TE";
+  }
+}
+
+TEST(PeCoff, ZeroesEveryByteThatNoHeaderOrSectionFills) {
+  constexpr UINT32 CODE_SIZE = 22;  // The trampoline; the two bytes behind it then belong to no section.
+  TestImage Image;
+  Image.CodeSection.VirtualSize = Image.CodeSection.SizeOfRawData = CODE_SIZE;
+  Image.Nt.SizeOfImage += 16;
+  for (const ByteVector& File : {Image.Pe(), Image.Te()}) {
+    const Loaded Result{File};
+    ASSERT_SUCCESS(Result.Status);
+    EXPECT_THAT(Bytes{Result.Memory}.subspan(CODE + CODE_SIZE, sizeof(Image.Code) - CODE_SIZE), testing::Each(0));
+    // A TE image ends with its last section.
+    EXPECT_THAT(Bytes{Result.Memory}.subspan(sizeof(Image)), testing::Each(0));
+  }
+}
+
 TEST(PeCoff, RefusesEveryCutFileWithoutReadingPastItsEnd) {
   for (const ByteVector& Whole : {TestImage{}.Pe(), TestImage{}.Te(), TestImage32{}.Pe()}) {
     std::vector<UINTN> Accepted, ReadPast;
