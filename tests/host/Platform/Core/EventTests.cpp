@@ -67,7 +67,8 @@ TEST_F(Events, WaitingSleepsUntilTheFirstTimerWhichIsNeverEarly) {
   EXPECT_EQ(gBS->WaitForEvent(2, Both, &Index), EFI_UNSUPPORTED);
 }
 
-// Ticks come every 10 ms. A wait ends at its timer's moment, within a millisecond, wherever that falls between ticks.
+// Ticks come every 10 ms. A wait, or a loop that checks the event as it stalls, ends at its timer's moment, within a
+// millisecond, wherever that falls between ticks.
 TEST_F(Events, AWaitOnATimerEndsAtItsMomentNotAtTheNextTick) {
   struct CASE {
     UINT64 SinceTick;
@@ -84,14 +85,22 @@ TEST_F(Events, AWaitOnATimerEndsAtItsMomentNotAtTheNextTick) {
                                        {100, 10 * MS},
                                        {3 * MS, 10 * MS},
                                        {3 * MS, 1'000 * MS}}) {
-    AdvanceTime(10 * MS - VirtualTime() % (10 * MS) + SinceTick);
-    const UINT64 Start = VirtualTime();
-    const OwnedEvent Timer = TimerEventCreate(TimerRelative, Time);
-    const EFI_EVENT Waited = Timer.get();
-    UINTN Index = 0;
-    ASSERT_EQ(gBS->WaitForEvent(1, &Waited, &Index), EFI_SUCCESS);
-    EXPECT_GE(VirtualTime() - Start, Time) << SinceTick << " + " << Time;
-    EXPECT_LT(VirtualTime() - Start, Time + MS) << SinceTick << " + " << Time;
+    for (const bool Polled : {false, true}) {
+      AdvanceTime(10 * MS - VirtualTime() % (10 * MS) + SinceTick);
+      const UINT64 Start = VirtualTime();
+      const OwnedEvent Timer = TimerEventCreate(TimerRelative, Time);
+      const EFI_EVENT Waited = Timer.get();
+      UINTN Index = 0;
+      if (Polled) {
+        while (gBS->CheckEvent(Waited) == EFI_NOT_READY) {
+          gBS->Stall(1);
+        }
+      } else {
+        ASSERT_EQ(gBS->WaitForEvent(1, &Waited, &Index), EFI_SUCCESS);
+      }
+      EXPECT_GE(VirtualTime() - Start, Time) << SinceTick << " + " << Time << (Polled ? ", polled" : "");
+      EXPECT_LT(VirtualTime() - Start, Time + MS) << SinceTick << " + " << Time << (Polled ? ", polled" : "");
+    }
   }
 }
 
