@@ -17,9 +17,11 @@ using Fuzz::Blob;
 enum : EFI_VARSTORE_ID { BUFFER = 1, NAMED, VARIABLES, ONE_VARIABLE };
 enum : EFI_STRING_ID { WORD = 2, DIGITS, WIDE, LONG, EMPTY, OWN_PATH };
 
-// The high byte of a question's id tells the driver what to do when it is called back for that question.
+// The high bits of a question's id tell the driver what to do when it is called back for that question.
+constexpr EFI_QUESTION_ID REFUSES_CHANGES = 0x0080;  // access-denied before a change
 constexpr EFI_QUESTION_ID REQUEST_BITS = 0x0700;
-constexpr EFI_QUESTION_ID POINTS_ELSEWHERE = 0x0800;  // a string's value becomes another string of the driver
+constexpr EFI_QUESTION_ID POINTS_ELSEWHERE =
+    0x0800;  // the value becomes another string of the driver, or the next number
 constexpr EFI_QUESTION_ID ANSWER_BITS = 0x3000;
 constexpr EFI_QUESTION_ID CHANGES_DATA = 0x4000;
 constexpr EFI_QUESTION_ID REPLACES_FORMS = 0x8000;
@@ -73,10 +75,15 @@ struct Scene : BrowserTest {
     }
     if (Field(POINTS_ELSEWHERE) && Call.Type == EFI_IFR_TYPE_STRING && Call.Value != nullptr) {
       Call.Value->string = WORD;
+    } else if (Field(POINTS_ELSEWHERE) && Call.Type < EFI_IFR_TYPE_BOOLEAN && Call.Value != nullptr) {
+      ++Call.Value->u8;
     }
     // A driver that did this every time its form opens would never let it be shown.
     if (Field(REPLACES_FORMS) && ++Replacements < 4) {
       Driver.Update(Shown);
+    }
+    if (Field(REFUSES_CHANGES) && Call.Action == EFI_BROWSER_ACTION_CHANGING) {
+      return EFI_ACCESS_DENIED;
     }
     return ANSWERS[Field(ANSWER_BITS)];
   }
@@ -139,6 +146,12 @@ std::vector<Blob> QuestionSeeds() {
                                ResetButton(WORD, 0, 0), Action(Asked(Requesting(EFI_BROWSER_ACTION_REQUEST_SUBMIT), 0, 0, CALLS), WORD)}),
       InputFor(" vE9EvEXS", {CheckBox(Asked(REPLACES_FORMS, BUFFER, 0, CALLS)), Numeric(Asked(CHANGES_DATA, ONE_VARIABLE, 0, CALLS), U8, {0, 9, 0}),
                              Goto(Asked(REPLACES_FORMS | CHANGES_DATA, 0, 0, CALLS), 2)}),
+      InputFor("E9Ev vEfEvEvEv+..SvEv ", {
+          Numeric(Asked(REFUSES_CHANGES | 1, BUFFER, 0, CALLS), U8, {0, 9, 1}),
+          CheckBox(Asked(REFUSES_CHANGES | 2, BUFFER, 1, CALLS | EFI_IFR_FLAG_RESET_REQUIRED)),
+          String(Asked(REFUSES_CHANGES | 3, NAMED, WORD, CALLS), 0, 4), OneOf(Asked(POINTS_ELSEWHERE | 4, BUFFER, 2, CALLS), U8, Options),
+          Numeric(Asked(POINTS_ELSEWHERE | 5, BUFFER, 3, CALLS), U8, {0, 9, 1}, {Refresh(1), RefreshOn(FORM_SET_GUID)}),
+          Goto(Asked(REFUSES_CHANGES | 6, 0, 0, CALLS), 2), CheckBox(Asked(Requesting(EFI_BROWSER_ACTION_REQUEST_EXIT) | 7, BUFFER, 4, CALLS))}),
       InputFor("vvNP^NN", {Subtitle(WIDE, Text(LONG, WIDE, LONG)), GrayOutIf(EFI_IFR_TRUE_OP, Text(WORD)), CheckBox({LONG, LONG, 1}),
                            DisableIf(EqIdVal(20, 1), Text(EMPTY)), EFI_IFR_MODAL_TAG_OP}),
       InputFor("+.E+ESyE", Numeric(Asked(1, BUFFER, 0, EFI_IFR_FLAG_RESET_REQUIRED), U8, {0, 9, 1}, {

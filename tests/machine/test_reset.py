@@ -1,11 +1,8 @@
 """The reset code, which is the first to see what machine QEMU has made."""
 
 import re
-import time
 
 import pytest
-
-from machine import DEADLINE_SECONDS
 
 RESET_IMAGE = range(0xFFFFC000, 0x1_0000_0000)
 
@@ -23,13 +20,8 @@ def test_another_machine_is_named_on_both_ports_and_stopped(boot, kind, found):
     machine.wait_for_log(line)
     machine.wait_for_serial(line)
 
-    def halted_at():
-        registers = machine.registers()
-        return "HLT=1" in registers and int(re.search(r"EIP=(\w+)", registers).group(1), 16)
-
-    deadline = time.monotonic() + DEADLINE_SECONDS
-    while not (stop := halted_at()):
-        assert time.monotonic() < deadline, "the processor goes on"
+    registers = machine.wait_for_halt()
+    stop = int(re.search(r"EIP=(\w+)", registers).group(1), 16)
     assert stop in RESET_IMAGE
-    assert halted_at() == stop
+    assert machine.wait_for_halt() == registers
     assert machine.log == line and machine.serial_text == line

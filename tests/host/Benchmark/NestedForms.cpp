@@ -1,5 +1,6 @@
-// Shows a forms package whose conditions nest deeply, and one of the same size whose conditions stand side by side,
-// and prints what each costs in time and in pool at its peak, with the ratios.
+// Shows forms packages whose conditions nest deeply, against ones of the same size whose conditions stand side by side,
+// once with texts and once with questions inside the conditions, and prints what each costs in time and in pool at its
+// peak, with the ratios.
 //
 //   build/host/bin/NestedFormsBenchmark
 #include <chrono>
@@ -12,7 +13,7 @@ namespace {
 using namespace Ifr;
 using namespace Lorimel;
 
-constexpr UINTN PACKAGE_BYTES = 100 * 1024;
+constexpr UINTN PACKAGE_BYTES = 112 * 1024;
 
 struct COST {
   double Seconds;
@@ -35,8 +36,29 @@ struct Bench : BrowserTest {
       const std::chrono::duration<double> Taken = std::chrono::steady_clock::now() - Start;
       Cost = {std::min(Cost.Seconds, Taken.count()), std::max(Cost.PeakBytes, TakePeakPoolBytes())};
       Driver.Uninstall();
+      // The driver's record of its calls would otherwise grow from round to round.
+      Driver.TakeCalls();
     }
     return Cost;
+  }
+
+  // Each level holds the statement and the next level.
+  void Compare(const char* Shape, const Code& Statement) {
+    const Code Level = SuppressIf(EFI_IFR_FALSE_OP, Statement);
+    Code Nested;
+    Code Flat;
+    UINTN Levels = 0;
+    for (; Flat.size() + Level.size() <= PACKAGE_BYTES; ++Levels) {
+      Nested = SuppressIf(EFI_IFR_FALSE_OP, {Statement, Nested});
+      Flat += Level;
+    }
+    const COST Side = Show(Flat);
+    const COST Deep = Show(Nested);
+    std::printf("%zu bytes of %s in %zu conditions:\n", Flat.size(), Shape, Levels);
+    std::printf("  side by side  %8.3f s  %10zu bytes of pool at most\n", Side.Seconds, Side.PeakBytes);
+    std::printf("  nested        %8.3f s  %10zu bytes of pool at most\n", Deep.Seconds, Deep.PeakBytes);
+    std::printf("  ratio         %8.2f x  %10.2f x\n", Deep.Seconds / Side.Seconds,
+                static_cast<double>(Deep.PeakBytes) / static_cast<double>(Side.PeakBytes));
   }
 };
 
@@ -44,19 +66,8 @@ struct Bench : BrowserTest {
 
 int main() {
   Bench& Machine = *new Bench;
-  const Code Level = SuppressIf(EFI_IFR_FALSE_OP, Text(1));
-  Code Nested;
-  Code Flat;
-  while (Flat.size() + Level.size() <= PACKAGE_BYTES) {
-    Nested = SuppressIf(EFI_IFR_FALSE_OP, {Text(1), Nested});
-    Flat += Level;
-  }
-  const COST Side = Machine.Show(Flat);
-  const COST Deep = Machine.Show(Nested);
-  std::printf("%zu bytes of statements in conditions:\n", Flat.size());
-  std::printf("  side by side  %8.3f s  %10zu bytes of pool at most\n", Side.Seconds, Side.PeakBytes);
-  std::printf("  nested        %8.3f s  %10zu bytes of pool at most\n", Deep.Seconds, Deep.PeakBytes);
-  std::printf("  ratio         %8.2f x  %10.2f x\n", Deep.Seconds / Side.Seconds,
-              static_cast<double>(Deep.PeakBytes) / static_cast<double>(Side.PeakBytes));
+  Machine.Compare("texts", Text(1));
+  // Questions have defaults, and callbacks for the driver, which are looked for under their conditions.
+  Machine.Compare("questions", CheckBox(At(1, 0, 0, EFI_IFR_FLAG_CALLBACK)));
   return 0;
 }

@@ -60,6 +60,18 @@ TEST_F(DefaultTest, TheFormGivesADefaultOrRepairsTheValue) {
   }
 }
 
+// Defaults are taken in order, and each question's conditions see the defaults taken before it, even where they enclose
+// both.
+TEST_F(DefaultTest, AConditionSeesTheDefaultsOfTheQuestionsBeforeIt) {
+  Driver.Data = {0, 0};
+  Open({Driver.BufferStore(1, 2), Form(1, 0,
+                                       DisableIf(EqIdVal(1, 1), {CheckBox(At(1, 1, 0), EFI_IFR_CHECKBOX_DEFAULT),
+                                                                 AnyNumber(At(2, 1, 1), U8, Default(U8, 7))}))});
+  ASSERT_EQ(DefaultsApply(Loaded.get(), nullptr, EFI_HII_DEFAULT_CLASS_STANDARD, SCOPE_FORMSET), EFI_SUCCESS);
+  EXPECT_EQ(NumberIn(VALUE_SOURCE_EDIT, 1), 1);
+  EXPECT_EQ(NumberIn(VALUE_SOURCE_EDIT, 2), 0);
+}
+
 TEST_F(DefaultTest, TheDriversCallbackComesFirstAndItsAlternativeConfigurationSecond) {
   // clang-format off
   Open({Driver.BufferStore(1, 1), FormDriver::NamedStore(2), Form(1, 0, {

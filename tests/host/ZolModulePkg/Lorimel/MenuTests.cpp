@@ -481,6 +481,23 @@ TEST_F(MenuTest, ALinkToAMissingFormTellsTheDriverAndEndsTheBrowser) {
                                         "FORM_CLOSE 1", "FORM_CLOSE 2"));
 }
 
+// The conditions of each question see what the driver answered for those before it, even where they enclose both.
+TEST_F(MenuTest, AValueThatTheDriverGivesOneQuestionDisablesTheNextUnderTheSameCondition) {
+  Driver.OnCallback = [](const Call& Callback) {
+    if (Callback.Action != EFI_BROWSER_ACTION_RETRIEVE || Callback.QuestionId != 1) {
+      return EFI_UNSUPPORTED;
+    }
+    Callback.Value->b = 1;
+    return EFI_SUCCESS;
+  };
+  Console.Press(KEY_ESC);
+  EXPECT_EQ(ShowForm(DisableIf(EqIdVal(1, 1), {CheckBox(At(1, 1, 0, CALLBACK)), CheckBox(At(2, 1, 1, CALLBACK))})),
+            EFI_SUCCESS);
+  std::vector<std::string> Calls = Driver.TakeCalls();
+  std::erase_if(Calls, [](const std::string& Each) { return Each.starts_with("Extract"); });
+  EXPECT_THAT(Calls, ElementsAre("FORM_OPEN 1", "FORM_OPEN 2", "RETRIEVE 1"));
+}
+
 TEST_F(MenuTest, AnActionCountsOnlyWhenItsDriverTakesItsConfigurationString) {
   const EFI_STRING_ID Configuration = Driver.Text(u"");
   Driver.Install(OneForm({Action(Named(u"No text", At(1, 0, 0, CALLBACK)), 999),
@@ -544,6 +561,32 @@ TEST_F(MenuTest, AStringThatADriverAnswersWithIsCopiedAndNotChanged) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const CHAR16*>(Driver.Data.data())), u"Preset");
 }
 
+// A driver that checks each change before it is made refuses some: the user sees the old value again, and neither a
+// save nor a reset carries the refused one.
+TEST_F(MenuTest, AChangeThatTheDriverRefusesLeavesTheOldValue) {
+  Driver.OnCallback = [](const Call& Callback) {
+    return Callback.Action == EFI_BROWSER_ACTION_CHANGING ? EFI_ACCESS_DENIED : EFI_UNSUPPORTED;
+  };
+  Driver.Data = {0, 0, 1, 0};
+  Choose("Num").Type(u"5\r");
+  MoveTo("Box").Press(KEY_SPACE);
+  Choose("Pick").Press({KEY_DOWN, KEY_ENTER});
+  Choose("Word").Type(u"new\r");
+  for (const auto& [Prompt, Value] : {std::pair{"Num", "[0]"}, {"Box", "[ ]"}, {"Pick", "<Item 1>"}, {"Word", "_"}}) {
+    ExpectValue(Prompt, Value);
+  }
+  // Esc leaves at once, as nothing is pending.
+  Console.ExpectNoText("Configuration changed").Press({KEY_F10, KEY_ESC});
+  EXPECT_EQ(ShowForm({AnyNumber(Named(u"Num", At(1, 1, 0, CALLBACK))),
+                      CheckBox(Named(u"Box", At(2, 1, 1, CALLBACK | EFI_IFR_FLAG_RESET_REQUIRED))),
+                      OneOf(Named(u"Pick", At(3, 1, 2, CALLBACK)), U8, Items(2)),
+                      String(Named(u"Word", At(4, 1, 4, CALLBACK)), 0, 4)}),
+            EFI_SUCCESS);
+  EXPECT_THAT(std::span(Driver.Data).first(6), ElementsAre(0, 0, 1, 0, 0, 0));
+  EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_NONE);
+  EXPECT_THAT(TakeEvents(), testing::Not(testing::Contains(testing::StartsWith("Route"))));
+}
+
 TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
   RequestByQuestionId();
   const auto Asking = [&](const CHAR16* Prompt, EFI_BROWSER_ACTION_REQUEST Wanted) {
@@ -560,6 +603,24 @@ TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
             EFI_SUCCESS);
   EXPECT_EQ(Driver.Data[0], 1);
   EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
+}
+
+// Halvane's pages leave the browser by asking from a callback to exit; what the user left pending there is dropped.
+TEST_F(MenuTest, AnExitOrResetThatADriverAsksForDropsThePendingChanges) {
+  RequestByQuestionId();
+  for (const EFI_BROWSER_ACTION_REQUEST Wanted : {EFI_BROWSER_ACTION_REQUEST_EXIT, EFI_BROWSER_ACTION_REQUEST_RESET}) {
+    Driver.Install(
+        OneForm({AnyNumber(Named(u"Num", At(100, 1, 0))), CheckBox(Named(u"Box", At(Wanted, 1, 1, CALLBACK)))}));
+    Choose("Num").Type(u"5\r");
+    MoveTo("Box").Press(KEY_SPACE);
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_EQ(Request, Wanted == EFI_BROWSER_ACTION_REQUEST_RESET ? Wanted : EFI_BROWSER_ACTION_REQUEST_NONE);
+    ExpectValue("Num", "[0]");
+    ExpectValue("Box", "[ ]").ExpectNoText("Configuration changed").Press({KEY_F10, KEY_ESC});
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(0, 0));
+    Driver.Uninstall();
+  }
 }
 
 TEST_F(MenuTest, TheFormStaysWhenTheUserCancelsALeaveThatTheDriverAskedFor) {
@@ -586,6 +647,22 @@ TEST_F(MenuTest, RewrittenFormsAreParsedAgainWithoutOpeningTwice) {
   Console.ExpectText("[1]");
   ShowForm(Trigger);
   EXPECT_THAT(TakeEvents(), ElementsAre("FORM_OPEN 1", "CHANGING 1 = 0", "CHANGING 1 = 1", "CHANGED 1 = 1"));
+}
+
+// A driver may answer the callback after a refresh with a value of its own, which is then what the user sees and saves.
+TEST_F(MenuTest, ARefreshedValueThatTheDriverReplacesIsShownAsItIsSaved) {
+  Driver.OnCallback = [](const Call& Callback) {
+    if (Callback.Action != EFI_BROWSER_ACTION_CHANGING) {
+      return EFI_UNSUPPORTED;
+    }
+    Callback.Value->u8 = 104;
+    return EFI_SUCCESS;
+  };
+  Driver.Data = {50, 0};
+  MoveTo("Box").Press(KEY_SPACE).Pause(TIMER_SECOND * 3 / 2);
+  ExpectValue("Live", "[104]").Press(KEY_F10);
+  ShowForm({AnyNumber(Named(u"Live", At(1, 1, 0, CALLBACK)), U8, Refresh(1)), CheckBox(Named(u"Box", At(2, 1, 1)))});
+  EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(104, 1));
 }
 
 TEST_F(MenuTest, AMenuGoesOnAfterItsDriverHasShownAnotherInsideIt) {

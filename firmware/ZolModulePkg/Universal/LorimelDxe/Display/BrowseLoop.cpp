@@ -4,6 +4,7 @@
 #include "LorimelDxe/Browser/Texts.h"
 #include "LorimelDxe/Display/Frame.h"
 #include "LorimelDxe/Display/PopUp.h"
+#include "LorimelDxe/Edit/QuestionEdit.h"
 #include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/FormSet/Services.h"
@@ -89,7 +90,8 @@ void SettleLink(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Link, bool
   }
 }
 
-void TellDriverOfChange(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen) {
+// Whether the driver lets the change stand. One that it refuses is taken back.
+bool TellDriverOfChange(BROWSER_SELECTION& Selection, STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
   const bool Accepted = !EFI_ERROR(RunQuestionCallbacks(Selection, &Chosen, EFI_BROWSER_ACTION_CHANGING, false));
   if (Chosen.Operand == EFI_IFR_REF_OP) {
     if (Selection.NextAction != SELECTION_ACTION_EXIT) {
@@ -97,16 +99,19 @@ void TellDriverOfChange(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Ch
     }
   } else if (Accepted) {
     RunQuestionCallbacks(Selection, &Chosen, EFI_BROWSER_ACTION_CHANGED, false);
+  } else if (Replaced.Question == &Chosen) {
+    TakeBackChange(Selection, Replaced);
   }
+  return Accepted;
 }
 
-void ActOnChosenStatement(BROWSER_SELECTION& Selection, const STATEMENT_RECORD& Chosen) {
-  gSystemResetNeeded |= (Chosen.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
+// Replaced is what the user's change to Chosen, if any, replaced.
+void ActOnChosenStatement(BROWSER_SELECTION& Selection, STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
   gFormPackagesUpdated = false;
   // The password dialogs have spoken with the driver themselves.
-  if (HasDriver(Selection) && Chosen.WantsCallback() && Chosen.Operand != EFI_IFR_PASSWORD_OP) {
-    TellDriverOfChange(Selection, Chosen);
-  }
+  const bool Accepted = !HasDriver(Selection) || !Chosen.WantsCallback() || Chosen.Operand == EFI_IFR_PASSWORD_OP ||
+                        TellDriverOfChange(Selection, Chosen, Replaced);
+  gSystemResetNeeded |= Accepted && (Chosen.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
   if (Selection.NextAction == SELECTION_ACTION_SHOW_FORM) {
     ReloadIfFormsUpdated(Selection);
   }
@@ -126,9 +131,11 @@ EFI_STATUS ShowTargetForm(BROWSER_SELECTION& Selection) {
   }
 
   DrawFormFrame(Selection);
-  RETURN_IF_ERROR(PresentForm(Selection));
+  const EFI_STATUS Status = PresentForm(Selection);
+  REPLACED_VALUE Replaced = TakeReplacedValue();
+  RETURN_IF_ERROR(Status);
   if (Selection.ChosenStatement != nullptr) {
-    ActOnChosenStatement(Selection, *Selection.ChosenStatement);
+    ActOnChosenStatement(Selection, *Selection.ChosenStatement, Replaced);
   }
   return CloseFormIfLeft(Selection);
 }

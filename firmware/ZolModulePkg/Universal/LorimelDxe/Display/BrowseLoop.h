@@ -23,7 +23,7 @@ EFI_STATUS RefreshFormConditions(FORMSET_RECORD& FormSet, FORM_RECORD& Form);
 
 // Calls the driver for one question of the shown form, or for all of them when Statement is null, and does what it
 // asks for after a change. Returns the status of the last call, with unsupported counting as success.
-EFI_STATUS RunQuestionCallbacks(BROWSER_SELECTION& Selection, const STATEMENT_RECORD* Statement,
-                                EFI_BROWSER_ACTION Action, bool SkipSaveOrDiscard);
+EFI_STATUS RunQuestionCallbacks(BROWSER_SELECTION& Selection, STATEMENT_RECORD* Statement, EFI_BROWSER_ACTION Action,
+                                bool SkipSaveOrDiscard);
 
 }  // namespace Lorimel

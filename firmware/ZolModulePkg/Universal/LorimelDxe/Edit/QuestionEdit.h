@@ -21,7 +21,8 @@ class [[nodiscard]] QuestionEdit {
   // Gives a string or password its new text.
   void SetText(const CHAR16* Text) const;
 
-  // Runs the question's inconsistent-if checks, then writes the value.
+  // Runs the question's inconsistent-if checks, then writes the value. What a change to the edit copy replaced is kept
+  // for TakeReplacedValue.
   EFI_STATUS Commit(VALUE_SOURCE Target = VALUE_SOURCE_EDIT);
 
   // Writes the value unchecked. What goes into the edit copy is marked as pending.
@@ -34,5 +35,22 @@ class [[nodiscard]] QuestionEdit {
   PoolBuffer OldBytes;
   bool Written = false;
 };
+
+// What the user's last change to an edit copy replaced. The driver hears of the change only once it is in the edit
+// copy, where the driver can read it, and a driver that refuses it gets the old value back.
+struct REPLACED_VALUE {
+  STATEMENT_RECORD* Question = nullptr;  // null when nothing was changed
+  BROWSER_VALUE Value;
+  PoolPtr<UINT8[]> Bytes;  // as many as the question's BufferValue holds
+  bool FormWasPending = false;
+  bool ResetWasNeeded = false;
+};
+
+// Hands over what the last commit replaced, and forgets it.
+REPLACED_VALUE TakeReplacedValue();
+
+// Puts the old value back in the question and in its edit copy, and the form's pending state and the reset flag as
+// they were before the change.
+void TakeBackChange(const BROWSER_SELECTION& Selection, REPLACED_VALUE& Replaced);
 
 }  // namespace Lorimel

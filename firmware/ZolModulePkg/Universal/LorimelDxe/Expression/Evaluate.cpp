@@ -146,6 +146,9 @@ EFI_STATUS RunOps(FORMSET_RECORD& FormSet, FORM_RECORD* Form, const EXPRESSION_R
 // Changes whenever a condition comes to hold or ceases to, and so whenever what a CONDITION_LIST knows is out of date.
 UINTN gConditionStamp = 1;
 
+// Changes whenever something that conditions read may have changed.
+UINTN gConditionInputs = 1;
+
 CONDITION_RESULT WeightOf(EXPR_KIND Kind) {
   switch (Kind) {
     case EXPR_KIND_GRAY_OUT_IF: return ConditionGrayOut;
@@ -190,12 +193,48 @@ EFI_STATUS EvaluateIfrExpression(FORMSET_RECORD& FormSet, FORM_RECORD* Form, EXP
 }
 
 CONDITION_RESULT EvaluateConditionList(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet, FORM_RECORD* Form) {
-  for (const CONDITION_LIST* Entry = ExpList; Entry != nullptr; Entry = Entry->Enclosing) {
-    if (EFI_ERROR(EvaluateIfrExpression(FormSet, Form, *Entry->Condition))) {
+  ConditionInputsChanged();
+  const ConditionWalk Walk;
+  return Walk.Result(ExpList, FormSet, Form);
+}
+
+ConditionWalk::ConditionWalk() {
+  if (Depth++ == 0) {
+    ConditionInputsChanged();
+  }
+}
+
+ConditionWalk::~ConditionWalk() {
+  --Depth;
+}
+
+// A scope counts as evaluated only with all the scopes around it, so the walk out ends at the first one that is. An
+// evaluation that changes what conditions read leaves them all to be evaluated again.
+CONDITION_RESULT ConditionWalk::Result(const ConditionListPtr& ExpList, FORMSET_RECORD& FormSet,
+                                       FORM_RECORD* Form) const {
+  const UINTN Inputs = gConditionInputs;
+  const CONDITION_LIST* Known = ExpList;
+  for (; Known != nullptr && Known->EvaluatedAt != Inputs; Known = Known->Enclosing) {
+    CheckRecordSignature(Known->Signature, CONDITION_LIST::SIGNATURE);
+    if (EFI_ERROR(EvaluateIfrExpression(FormSet, Form, *Known->Condition))) {
       return ConditionNone;
     }
   }
+  if (gConditionInputs == Inputs) {
+    for (const CONDITION_LIST* Entry = ExpList; Entry != Known; Entry = Entry->Enclosing) {
+      Entry->EvaluatedAt = Inputs;
+    }
+  }
   return LastConditionResult(ExpList);
+}
+
+void ConditionInputsChanged() {
+  ++gConditionInputs;
+}
+
+bool QuestionValueDiffers(const STATEMENT_RECORD& Question, const BROWSER_VALUE& Before) {
+  return Question.BufferValue || Question.HiiValue.Type != Before.Type ||
+         !BytesEqual(BytesOf(Question.HiiValue.Value), BytesOf(Before.Value));
 }
 
 // Walks out to the first enclosing scope whose strongest condition is still known, noting where the outermost holding

@@ -1,4 +1,5 @@
 // GET and SET, which reach a value in a storage, or a field of the clock, without going through a question.
+#include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/Expression/Operators.h"
 #include "LorimelDxe/Values/Storage.h"
 #include "LorimelDxe/Values/ValueText.h"
@@ -102,6 +103,7 @@ EFI_STATUS OpGet(const EXPRESSION_OP_RECORD& Op, OwnedValue& Result) {
 EFI_STATUS OpSet(const EXPRESSION_OP_RECORD& Op, OwnedValue& Result) {
   OwnedValue Value;
   RETURN_IF_ERROR(EvalPop(Value));
+  ConditionInputsChanged();
   if (Op.TargetStorage == nullptr) {
     RETURN_IF_ERROR(SetClockField(Op, Value));
   } else if (IsReachable(Op, *Op.TargetStorage)) {

@@ -148,6 +148,8 @@ struct CONDITION_LIST {
   // The strongest of these conditions that held at their last evaluations, while Stamp says it is still so.
   mutable UINTN Stamp = 0;
   mutable UINT8 Strongest = 0;
+  // When these conditions were last all evaluated, in the count of changes to what they may read.
+  mutable UINTN EvaluatedAt = 0;
 };
 
 // Null when no condition encloses its owner.

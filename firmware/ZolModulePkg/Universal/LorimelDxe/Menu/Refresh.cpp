@@ -107,12 +107,14 @@ void RefreshListsHighlight(const MENU_OPTION_RECORD* Highlighted) {
   }
 }
 
+// The driver may answer the callback with a value of its own, which the edit copy then holds, so that is drawn.
 EFI_STATUS RefreshQuestionValue(const REFRESH_RECORD& Entry) {
   BROWSER_SELECTION& Selection = *Entry.Selection;
   STATEMENT_RECORD& Question = *Entry.ShownOption->Statement;
   RETURN_IF_ERROR(QuestionValueRead(*Selection.ShownFormSet, *Selection.ShownForm, Question, VALUE_SOURCE_DRIVER));
+  const EFI_STATUS Status = RunQuestionCallbacks(Selection, &Question, EFI_BROWSER_ACTION_CHANGING, false);
   RedrawValue(Entry);
-  return RunQuestionCallbacks(Selection, &Question, EFI_BROWSER_ACTION_CHANGING, false);
+  return Status;
 }
 
 EFI_STATUS RefreshTimedQuestions() {

@@ -25,7 +25,7 @@ void RefreshListsFree();
 // Lets every entry redraw its value in the colour that it now has.
 void RefreshListsHighlight(const MENU_OPTION_RECORD* Highlighted);
 
-// Reads the question from its driver, redraws the first row of its value and sends the driver a changing callback.
+// Reads the question from its driver, sends the driver a changing callback and redraws the first row of the value.
 EFI_STATUS RefreshQuestionValue(const REFRESH_RECORD& Entry);
 
 // Refreshes them all, whatever their own intervals. Timeout means that the wait may go on, success that the form set

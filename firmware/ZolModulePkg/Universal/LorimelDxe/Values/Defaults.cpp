@@ -136,29 +136,40 @@ EFI_STATUS TakeValue(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECOR
   return IsSkipped(Status) ? EFI_SUCCESS : Status;
 }
 
+// Whether the question now holds its default, written to its edit copy where it has one.
+EFI_STATUS ApplyToQuestion(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question,
+                           const DEFAULTS_REQUEST& Request) {
+  bool HasValue = false;
+  RETURN_IF_ERROR(TakeValue(FormSet, Form, Question, Request, HasValue));
+  if (!HasValue || !Question.HasEditCopy()) {
+    return EFI_SUCCESS;
+  }
+  const EFI_STATUS Status = QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT);
+  if (!EFI_ERROR(Status)) {
+    Form.PendingChanges = true;
+    return EFI_SUCCESS;
+  }
+  // A default that cannot be written, because its write expression refuses it or the pool has run out, is taken back,
+  // so that the question shows what a save would send.
+  QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_EDIT);
+  return IsSkipped(Status) ? EFI_SUCCESS : Status;
+}
+
+// The conditions of a question see the defaults of those before it.
 EFI_STATUS ApplyToForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form, const DEFAULTS_REQUEST& Request) {
+  const ConditionWalk Walk;
   for (STATEMENT_RECORD& Question : Form.Statements) {
     // A statement has no default, so its conditions need not be evaluated.
     if (Question.QuestionId == 0 || !Request.Covers(Question) ||
-        EvaluateConditionList(Question.Expression, FormSet, &Form) == ConditionDisable) {
+        Walk.Result(Question.Expression, FormSet, &Form) == ConditionDisable) {
       continue;
     }
-    bool HasValue = false;
-    RETURN_IF_ERROR(TakeValue(FormSet, Form, Question, Request, HasValue));
-    if (!HasValue || !Question.HasEditCopy()) {
-      continue;
+    const BROWSER_VALUE Before = Question.HiiValue;
+    const EFI_STATUS Status = ApplyToQuestion(FormSet, Form, Question, Request);
+    if (QuestionValueDiffers(Question, Before)) {
+      ConditionInputsChanged();
     }
-    const EFI_STATUS Status = QuestionValueWrite(FormSet, Form, Question, VALUE_SOURCE_EDIT);
-    if (!EFI_ERROR(Status)) {
-      Form.PendingChanges = true;
-      continue;
-    }
-    // A default that cannot be written, because its write expression refuses it or the pool has run out, is taken
-    // back, so that the question shows what a save would send.
-    QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_EDIT);
-    if (!IsSkipped(Status)) {
-      return Status;
-    }
+    RETURN_IF_ERROR(Status);
   }
   return EFI_SUCCESS;
 }

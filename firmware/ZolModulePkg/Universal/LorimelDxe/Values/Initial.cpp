@@ -2,6 +2,7 @@
 #include "LorimelDxe/Values/Initial.h"
 
 #include "LorimelDxe/Display/BrowseLoop.h"
+#include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/Values/Defaults.h"
 #include "LorimelDxe/Values/Question.h"
@@ -56,11 +57,18 @@ EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
   return EFI_SUCCESS;
 }
 
+// Only the questions of the shown form hear from the driver, which tells each form's questions as it is shown.
 EFI_STATUS FormValuesLoad(BROWSER_SELECTION* Selection, FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
+  const bool AsksDriver = Selection != nullptr && Selection->ShownForm == &Form;
+  const ConditionWalk Walk;
   for (STATEMENT_RECORD& Question : Form.Statements) {
+    const BROWSER_VALUE Before = Question.HiiValue;
     RETURN_IF_ERROR(QuestionValueRead(FormSet, Form, Question, VALUE_SOURCE_EDIT));
+    if (QuestionValueDiffers(Question, Before)) {
+      ConditionInputsChanged();
+    }
     QuestionTextPublish(FormSet, Question);
-    if (Selection != nullptr && Question.WantsCallback()) {
+    if (AsksDriver && Question.WantsCallback()) {
       RunQuestionCallbacks(*Selection, &Question, EFI_BROWSER_ACTION_RETRIEVE, true);
     }
   }

@@ -1,6 +1,7 @@
 // Copying storages, and exchanging their contents with drivers and variables.
 #include "LorimelDxe/Values/Storage.h"
 
+#include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Services.h"
 #include "LorimelDxe/FormSet/Strings.h"
 #include "LorimelDxe/Values/ValueText.h"
@@ -209,6 +210,7 @@ EFI_STATUS StorageToResponse(const STORAGE_RECORD& Storage, const CONFIG_REQUEST
 }
 
 EFI_STATUS ResponseToStorage(STORAGE_RECORD& Storage, const CHAR16* Response) {
+  ConditionInputsChanged();
   if (Storage.HoldsBuffer()) {
     return ResponseToBytes(Storage.EditData, Response);
   }
