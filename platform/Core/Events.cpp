@@ -13,6 +13,8 @@ namespace {
 
 constexpr UINT64 NEVER = MAX_UINT64;
 constexpr UINT32 NOTIFY_KINDS = EVT_NOTIFY_WAIT | EVT_NOTIFY_SIGNAL;
+// A periodic timer fires no more often than this, so that no timer can take the processor with its interrupts.
+constexpr UINT64 SHORTEST_PERIOD = TIMER_MILLISECOND;
 
 struct EVENT {
   static constexpr UINTN SIGNATURE = Signature32("Evnt");
@@ -39,8 +41,10 @@ LIST_NODE mQueue = EmptyList(mQueue);
 using Queue = RecordsOf<EVENT, &EVENT::QueueLink>;
 
 volatile EFI_TPL mLevel = TPL_APPLICATION;
-UINT64 mNow;  // At the last tick.
-SINCE_TICK mSinceTick = [] { return TICK_PERIOD; };
+TIMER_CLOCK mClock = []() -> UINT64 { return 0; };
+TIMER_ALARM mInterruptBy = [](UINT64 /*Time*/) {};
+// Timer interrupts served, so that a wait does not sleep through the one that came as it looked at its events.
+volatile UINTN mTicks;
 
 EVENT* FindEvent(EFI_EVENT Token) {
   return RecordsOf<EVENT>(mEvents).Find([&](const EVENT& Event) { return Event.Token == Token; });
@@ -118,6 +122,16 @@ UINT64 Later(UINT64 Time, UINT64 Delay) {
   return Time + std::min(Delay, NEVER - Time);
 }
 
+// A periodic timer keeps to the moments counted from when it was set. Those that passed while the processor could not
+// serve them are left out rather than made up for in a burst: a signal does not count them anyway.
+UINT64 FollowingDeadline(const EVENT& Event, UINT64 Now) {
+  if (Event.Period == 0) {
+    return NEVER;
+  }
+  const UINT64 Late = Now - Event.Deadline;
+  return Later(Event.Deadline + (Late - Late % Event.Period), Event.Period);
+}
+
 // Takes the signal when there is one. Otherwise it can queue the wait notification, which runs on the way out.
 EFI_STATUS TakeSignal(EFI_EVENT Token, bool Ask) {
   const TplLock Lock{TPL_HIGH_LEVEL};
@@ -138,21 +152,27 @@ EFI_STATUS TakeSignal(EFI_EVENT Token, bool Ask) {
 
 void TimerTick() {
   const EFI_TPL Interrupted = RaiseTpl(TPL_HIGH_LEVEL);
-  mNow += TICK_PERIOD;
+  mTicks = mTicks + 1;
+  const UINT64 Now = mClock();
+  UINT64 Next = NEVER;
   // Every tick looks at every event, so this steps from record to record and leaves out the check of the whole ring
   // with which a range begins. Signalling only queues, and keeps the list as it is.
   const RecordsOf<EVENT> All(mEvents);
   for (EVENT* Event = All.First(); Event != nullptr; Event = All.After(*Event)) {
-    if (Event->Deadline <= mNow) {
-      Event->Deadline = Event->Period == 0 ? NEVER : Later(Event->Deadline, Event->Period);
+    if (Event->Deadline <= Now) {
+      Event->Deadline = FollowingDeadline(*Event, Now);
       Signal(*Event);
     }
+    Next = std::min(Next, Event->Deadline);
   }
+  // Before the notifications, which may run for long and set timers of their own.
+  mInterruptBy(Next);
   DescendTo(Interrupted);
 }
 
-void TimerSinceTickSet(SINCE_TICK Measure) {
-  mSinceTick = Measure;
+void TimerHardwareSet(TIMER_CLOCK Clock, TIMER_ALARM InterruptBy) {
+  mClock = Clock;
+  mInterruptBy = InterruptBy;
 }
 
 void SignalGroup(const EFI_GUID& Group) {
@@ -244,7 +264,8 @@ EFI_STATUS WaitForEvent(UINTN Count, const EFI_EVENT* Events, UINTN* Index) {
   if (mLevel != TPL_APPLICATION) {
     return EFI_UNSUPPORTED;
   }
-  for (;; CpuSleepUntilInterrupt()) {
+  for (;;) {
+    const UINTN Ticks = mTicks;
     for (UINTN Each = 0; Each < Count; ++Each) {
       if (const EFI_STATUS Status = CheckEvent(Events[Each]); Status != EFI_NOT_READY) {
         if (Index != nullptr) {
@@ -252,6 +273,13 @@ EFI_STATUS WaitForEvent(UINTN Count, const EFI_EVENT* Events, UINTN* Index) {
         }
         return Status;
       }
+    }
+    // A timer interrupt that came while the events were looked at may have signalled one of them.
+    InterruptsDisable();
+    if (mTicks == Ticks) {
+      CpuSleepUntilInterrupt();
+    } else {
+      InterruptsEnable();
     }
   }
 }
@@ -262,10 +290,14 @@ EFI_STATUS SetTimer(EFI_EVENT Event, EFI_TIMER_DELAY Kind, UINT64 Time) {
   if (Record == nullptr || (Record->Type & EVT_TIMER) == 0 || Kind > TimerRelative) {
     return EFI_INVALID_PARAMETER;
   }
-  // The clock stands at the last tick, so the time since then is added: the timer fires at the first tick at or after
-  // the moment asked for, and never early.
-  Record->Deadline = Kind == TimerCancel ? NEVER : Later(mNow + mSinceTick(), Time);
-  Record->Period = Kind == TimerPeriodic ? std::max(Time, TICK_PERIOD) : 0;
+  if (Kind == TimerPeriodic) {
+    Time = Time == 0 ? TICK_PERIOD : std::max(Time, SHORTEST_PERIOD);
+  }
+  Record->Period = Kind == TimerPeriodic ? Time : 0;
+  Record->Deadline = Kind == TimerCancel ? NEVER : Later(mClock(), Time);
+  if (Record->Deadline != NEVER) {
+    mInterruptBy(Record->Deadline);
+  }
   return EFI_SUCCESS;
 }
 

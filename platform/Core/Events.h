@@ -5,16 +5,19 @@
 
 namespace Core {
 
-// The time between two timer interrupts.
+// The longest time between two timer interrupts, and the period of a periodic timer that is set to 0.
 inline constexpr UINT64 TICK_PERIOD = 10 * TIMER_MILLISECOND;
 
-// The work of one timer interrupt: advances the clock and runs the notifications that fall due. It is entered and
-// left with interrupts off.
+// The work of one timer interrupt: signals the timers whose time has come, asks for the interrupt at the next one's
+// time, and runs the notifications that fall due. It is entered and left with interrupts off.
 void TimerTick();
 
-// How long ago the last tick came, which the ticker measures. Without it a timer starts from the next tick.
-using SINCE_TICK = UINT64 (*)();
-void TimerSinceTickSet(SINCE_TICK Measure);
+// What the core needs of the timer hardware, both called with interrupts off: a clock in the timers' units, and an
+// alarm that brings a timer interrupt by the time given, or within a tick if that is later. After each interrupt the
+// core names its next time again. Until the ticker sets them, time stands still.
+using TIMER_CLOCK = UINT64 (*)();
+using TIMER_ALARM = void (*)(UINT64 Time);
+void TimerHardwareSet(TIMER_CLOCK Clock, TIMER_ALARM InterruptBy);
 
 void SignalGroup(const EFI_GUID& Group);
 

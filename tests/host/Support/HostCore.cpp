@@ -24,6 +24,7 @@ constexpr UINT64 LONGEST_SLEEP = 3600 * TIMER_SECOND;
 EFI_HOB_HANDOFF_INFO_TABLE* mHandoff;
 UINT64 mNow;
 UINT64 mSlept;
+UINT64 mAlarm = MAX_UINT64;  // The time by which the core wants its next interrupt.
 
 UINT64 mLowMemory;
 std::unordered_map<void*, UINTN> mBlocks;  // and their sizes
@@ -68,7 +69,14 @@ void DescribeMachine(const HOST_CORE_OPTIONS& Options) {
 
 // Time
 
-void Tick() {
+// The timer interrupts come at every multiple of a tick, and at the core's alarm in between. One that is due at once
+// still comes a moment later, as from the chipset; one that finds interrupts off is lost.
+UINT64 NextInterrupt() {
+  return std::min((mNow / Core::TICK_PERIOD + 1) * Core::TICK_PERIOD, std::max(mAlarm, mNow + 1));
+}
+
+void Interrupt() {
+  mAlarm = MAX_UINT64;
   const bool WereEnabled = std::exchange(Host::gMachine.InterruptsEnabled, false);
   if (WereEnabled) {
     Core::TimerTick();
@@ -80,11 +88,12 @@ void Sleep() {
   if (gOnIdle) {
     gOnIdle();
   }
-  mSlept += Core::TICK_PERIOD;
+  const UINT64 Until = NextInterrupt();
+  mSlept += Until - mNow;
   if (mSlept > LONGEST_SLEEP) {
     Host::Die("the firmware has been waiting for an hour");
   }
-  AdvanceTime(Core::TICK_PERIOD - mNow % Core::TICK_PERIOD);
+  AdvanceTime(Until - mNow);
 }
 
 EFI_STATUS Stall(UINTN Microseconds) {
@@ -140,7 +149,8 @@ void StartHostCore(const HOST_CORE_OPTIONS& Options) {
   HobListInit(gImageHandle, gST);
 
   Host::gMachine.OnSleep = Sleep;
-  Core::TimerSinceTickSet([] { return mNow % Core::TICK_PERIOD; });
+  mAlarm = MAX_UINT64;
+  Core::TimerHardwareSet([] { return mNow; }, [](UINT64 Time) { mAlarm = std::min(mAlarm, Time); });
   gBS->Stall = Stall;
   gBS->AllocatePool = AllocatePool;
   gBS->FreePool = FreePool;
@@ -165,12 +175,12 @@ UINT64 VirtualTime() {
 }
 
 void AdvanceTime(UINT64 Duration) {
-  for (const UINT64 End = mNow + Duration; mNow < End;) {
-    mNow = std::min(End, (mNow / Core::TICK_PERIOD + 1) * Core::TICK_PERIOD);
-    if (mNow % Core::TICK_PERIOD == 0) {
-      Tick();
-    }
+  const UINT64 End = mNow + Duration;
+  for (UINT64 At = NextInterrupt(); At <= End; At = NextInterrupt()) {
+    mNow = At;
+    Interrupt();
   }
+  mNow = End;
 }
 
 void FailPoolAllocations(UINTN Successes, UINTN Failures) {

@@ -30,13 +30,14 @@ void AppendGuidHob(const EFI_GUID& Name, Bytes Data);
 void AppendCapsuleHob(Bytes Capsule);
 void AppendResourceHob(EFI_RESOURCE_TYPE Type, UINT64 Start, UINT64 End, EFI_RESOURCE_ATTRIBUTE_TYPE Attributes = 0);
 
-// Time, in the timers' units. It passes only here, in Stall, and by one tick whenever the processor sleeps. An hour of
-// sleep ends the test, since it is waiting for something that never comes.
+// Time, in the timers' units. It passes only here, in Stall, and whenever the processor sleeps: until the next timer
+// interrupt, which comes at the next multiple of a tick or sooner if the core asked for one. An hour of sleep ends the
+// test, since it is waiting for something that never comes.
 
 UINT64 VirtualTime();
 void AdvanceTime(UINT64 Duration);
 
-// Runs whenever the firmware has nothing to do, just before the tick. It may call Host::Stop.
+// Runs whenever the firmware has nothing to do, just before the next timer interrupt. It may call Host::Stop.
 extern std::function<void()> gOnIdle;
 
 // Pool
