@@ -163,6 +163,17 @@ TEST_F(MenuTest, StepsBelowTheMinimumAreShownButNotStored) {
   ShowForm(Numeric(At(1, 1, 0), EFI_IFR_DISPLAY_UINT_DEC, {5, 9, 2}));
 }
 
+// A byte from -5 to 5, shown signed.
+TEST_F(MenuTest, SignedNumbersAreSteppedAndTypedWithinTheirRange) {
+  Driver.Data = {0xFE};
+  Console.Press(KEY_PLUS).ExpectText("[-1]").Press(KEY_ENTER).Type(u"-3\r").ExpectText("[-3]");
+  Console.Press(KEY_ENTER).Type(u"3\r").ExpectText("[3]").Press(KEY_ENTER).Type(u"-6").ExpectText("!!");
+  Console.Press(KEY_ESC).ExpectText("[3]").Type(u"++").ExpectText("[5]").Press(KEY_MINUS).ExpectText("[4]");
+  Console.Type(u"++").ExpectText("[-5]").Press(KEY_MINUS).ExpectText("[5]").Press(KEY_F10);
+  ShowForm(Numeric(At(1, 1, 0), EFI_IFR_NUMERIC_SIZE_1 | EFI_IFR_DISPLAY_INT_DEC, {0xFB, 5, 1}));
+  EXPECT_EQ(Driver.Data[0], 5);
+}
+
 TEST_F(MenuTest, SuppressedPartsOfADateOrTimeAreBlank) {
   Driver.Data = {0xE8, 0x07, 2, 29, 6, 30, 45};
   Console.ExpectText("[  /29/    ]").ExpectText("[06:  :45]");
@@ -177,8 +188,12 @@ TEST_F(MenuTest, ACancelledListPutsItsOptionsLastInTheirStoredOrder) {
   EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(3, 2));
 }
 
+// Only a move changes the list.
 TEST_F(MenuTest, AListThatRepeatsAValueIsPickedFromWithoutTheRepeats) {
   Driver.Data = {1, 1, 2, 1};
+  Console.Press({KEY_ENTER, KEY_ENTER, KEY_F10}).Check([&] {
+    EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(1, 1, 2, 1));
+  });
   Console.Press(KEY_ENTER).Type(u"----\r").Press(KEY_F10);
   ShowForm(OrderedList(At(1, 1, 0), 4, 0, Items(2)));
   EXPECT_THAT(std::span(Driver.Data).first(4), ElementsAre(2, 1, 0, 0));
@@ -481,6 +496,21 @@ TEST_F(MenuTest, ALinkToAMissingFormTellsTheDriverAndEndsTheBrowser) {
                                         "FORM_CLOSE 1", "FORM_CLOSE 2"));
 }
 
+TEST_F(MenuTest, ADriverGetsAValueToReadForAListWithoutOptions) {
+  std::vector<EFI_BROWSER_ACTION> Actions;
+  Driver.OnCallback = [&](const Call& Callback) {
+    Actions.push_back(Callback.Action);
+    const auto* Elements = reinterpret_cast<const UINT64*>(Callback.Value);
+    EXPECT_TRUE(Elements != nullptr && Elements[0] == 0 && Elements[1] == 0 && Elements[2] == 0);
+    return EFI_SUCCESS;
+  };
+  Console.Press({KEY_ENTER, KEY_ESC});
+  ShowForm(OrderedList(At(1, 1, 0, CALLBACK), 3, 0, {}));
+  EXPECT_THAT(Actions,
+              ElementsAre(EFI_BROWSER_ACTION_FORM_OPEN, EFI_BROWSER_ACTION_RETRIEVE, EFI_BROWSER_ACTION_CHANGING,
+                          EFI_BROWSER_ACTION_CHANGED, EFI_BROWSER_ACTION_RETRIEVE, EFI_BROWSER_ACTION_FORM_CLOSE));
+}
+
 // The conditions of each question see what the driver answered for those before it, even where they enclose both.
 TEST_F(MenuTest, AValueThatTheDriverGivesOneQuestionDisablesTheNextUnderTheSameCondition) {
   Driver.OnCallback = [](const Call& Callback) {
@@ -605,6 +635,40 @@ TEST_F(MenuTest, ADriverCanAskToSaveDiscardLeaveOrReset) {
   EXPECT_EQ(Request, EFI_BROWSER_ACTION_REQUEST_RESET);
 }
 
+// Defaults, or a change to a question that needs a reset, make a reset due only once they are saved.
+TEST_F(MenuTest, OnlyASavedChangeAsksForAReset) {
+  const struct {
+    EFI_INPUT_KEY Change;
+    const char16_t* Answer;
+    EFI_BROWSER_ACTION_REQUEST Expected;
+  } Cases[] = {{KEY_F9, u"n", EFI_BROWSER_ACTION_REQUEST_NONE},
+               {KEY_SPACE, u"n", EFI_BROWSER_ACTION_REQUEST_NONE},
+               {KEY_SPACE, u"y", EFI_BROWSER_ACTION_REQUEST_RESET}};
+  Driver.Install(OneForm(CheckBox(At(1, 1, 0, EFI_IFR_FLAG_RESET_REQUIRED), EFI_IFR_CHECKBOX_DEFAULT)));
+  for (const auto& Case : Cases) {
+    Console.Press({Case.Change, KEY_ESC}).ExpectText("Changes have not saved").Type(Case.Answer);
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_EQ(Request, Case.Expected) << Case.Change.ScanCode << " " << static_cast<char>(Case.Answer[0]);
+  }
+  EXPECT_EQ(Driver.Data[0], 1);
+}
+
+TEST_F(MenuTest, AValueThatTheDriverWritesIsSavedLikeTheUsers) {
+  Driver.OnCallback = [](const Call& Callback) {
+    std::array<UINT8, 2> Data{0, 7};
+    if (Callback.Action == EFI_BROWSER_ACTION_CHANGED) {
+      EXPECT_TRUE(HiiBrowserDataWrite(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, Data.size(), Data.data(),
+                                      u"&OFFSET=1&WIDTH=1"));
+    }
+    return EFI_SUCCESS;
+  };
+  Choose("Set");
+  ExpectValue("Other", "[7]").Press(KEY_ESC).ExpectText("Changes have not saved").Type(u"y");
+  EXPECT_EQ(ShowForm({Action(Named(u"Set", At(1, 0, 0, CALLBACK))), AnyNumber(Named(u"Other", At(2, 1, 1)))}),
+            EFI_SUCCESS);
+  EXPECT_EQ(Driver.Data[1], 7);
+}
+
 // Halvane's pages leave the browser by asking from a callback to exit; what the user left pending there is dropped.
 TEST_F(MenuTest, AnExitOrResetThatADriverAsksForDropsThePendingChanges) {
   RequestByQuestionId();
@@ -693,6 +757,41 @@ TEST_F(MenuTest, ASaveInOneFormSetIsNotUndoneByAnotherOnTheSameStore) {
   ExpectValue("Beta", "[9]").Press({KEY_F10, KEY_ESC});
   EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
   EXPECT_THAT(Driver.Data, ElementsAre(5, 9));
+}
+
+// Box's driver shows the same form set again, in which the user saves Num.
+TEST_F(MenuTest, ASaveInANestedShowingOfTheSameFormSetIsNotUndone) {
+  Driver.OnCallback = [&](const Call& Callback) {
+    if (Callback.Action == EFI_BROWSER_ACTION_CHANGED) {
+      EXPECT_SUCCESS(Browser->SendForm(Browser, &Driver.HiiHandle, 1, nullptr, 0, nullptr, nullptr));
+    }
+    return EFI_SUCCESS;
+  };
+  Console.Press(KEY_SPACE);
+  Choose("Num").Type(u"7\r").Press({KEY_F10, KEY_ESC});
+  ExpectValue("Num", "[7]").Press(KEY_F10);
+  ShowForm({CheckBox(Named(u"Box", At(1, 1, 0, CALLBACK))), AnyNumber(Named(u"Num", At(2, 1, 1)))});
+  EXPECT_THAT(std::span(Driver.Data).first(2), ElementsAre(1, 7));
+}
+
+// The user goes from A to B by a link, changes Gamma, and comes back by B's link.
+TEST_F(MenuTest, ChangesLeftInALinkedFormSetAreSettledBeforeTheBrowserReturns) {
+  const EFI_HII_REF ToB{.FormId = 1, .FormSetGuid = OTHER_FORM_SET_GUID};
+  const EFI_HII_REF ToA{.FormId = 1, .FormSetGuid = FORM_SET_GUID};
+  Driver.Install(
+      {SetupFormSet({Driver.BufferStore(1, 2), Form(1, 0, GotoQuestion(Named(u"To B", At(1)), ToB))}),
+       SetupFormSet({Driver.BufferStore(1, 2),
+                     Form(1, 0, {AnyNumber(Named(u"Gamma", At(2, 1, 1))), GotoQuestion(Named(u"To A", At(3)), ToA)})},
+                    OTHER_FORM_SET_GUID)});
+  for (const auto& [Answer, Saved] : {std::pair{u"n", 0}, std::pair{u"y", 9}}) {
+    Choose("To B");
+    Choose("Gamma").Type(u"9\r");
+    Choose("To A");
+    Console.Press(KEY_ESC).ExpectText("Changes have not saved").Type(Answer);
+    EXPECT_EQ(Show(Driver.HiiHandle), EFI_SUCCESS);
+    EXPECT_EQ(Driver.Data[1], Saved);
+    EXPECT_FALSE(AnyRetainedChangesPending());
+  }
 }
 
 TEST_F(MenuTest, LinksReachOtherDriversUnlessRefused) {

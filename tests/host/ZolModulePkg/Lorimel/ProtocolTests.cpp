@@ -136,7 +136,7 @@ TEST_F(ProtocolTest, ADriverReachesTheEditCopyOnlyWhileItsFormsAreShown) {
     Data = {};
     EXPECT_TRUE(HiiBrowserDataRead(&FormDriver::STORE_GUID, FormDriver::STORE_NAME, 2, Data.data()));
     EXPECT_THAT(Data, ElementsAre(7, 8, 0));
-    EXPECT_FALSE(FormSetHasPendingChanges(FormSet));
+    EXPECT_TRUE(FormSetHasPendingChanges(FormSet));
   });
 }
 

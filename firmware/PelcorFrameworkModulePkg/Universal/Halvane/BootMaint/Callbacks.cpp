@@ -58,7 +58,7 @@ void FollowFixedLink(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId) {
   }
 }
 
-void OnChanging(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYPE_VALUE& Value) {
+void BuildOrEdit(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYPE_VALUE& Value) {
   BmmPageTrack(State, QuestionId);
   if (BMM_COM_PORT_QUESTIONS.Holds(QuestionId)) {
     ComAttributesPageBuild(State, BMM_COM_PORT_QUESTIONS.PositionOf(QuestionId));
@@ -70,6 +70,26 @@ void OnChanging(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYP
     LegacyOrderEdit(State, QuestionId, Value);
   } else {
     FollowFixedLink(State, QuestionId);
+  }
+}
+
+// A page of settings that is entered again before it was committed or discarded, and before another was entered, shows
+// the values that the user left on it: the browser still holds them, and saving on the way out commits that page. That
+// holds while the page comes out as it did the last time; once what it shows has changed, an option added or deleted,
+// the values left on it may mean something else, and the page starts afresh.
+void OnChanging(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYPE_VALUE& Value) {
+  const BMM_NV_MAP Edited = State.BmmFakeNvData;
+  const BMM_NV_MAP Started = State.BmmSavedNvData;
+  const bool IsReEntry = QuestionId == State.BmmUnsavedPageId && QuestionId != BMM_FORM_MAIN;
+  BuildOrEdit(State, QuestionId, Value);
+  if (QuestionId != State.BmmUnsavedPageId) {
+    return;
+  }
+  const bool IsAsBuilt = BytesEqual(BytesOf(State.BmmFakeNvData), BytesOf(State.BmmBuiltNvData));
+  State.BmmBuiltNvData = State.BmmFakeNvData;
+  if (IsReEntry && IsAsBuilt) {
+    State.BmmFakeNvData = Edited;
+    State.BmmSavedNvData = Started;
   }
 }
 

@@ -30,6 +30,7 @@ struct BMM_STATE_RECORD {
   EFI_FORM_ID BmmUnsavedPageId = BMM_FORM_MAIN;   // The page of settings entered last and not committed since.
   BMM_NV_MAP BmmFakeNvData{};                     // During a callback, the browser's copy of the store.
   BMM_NV_MAP BmmSavedNvData{};                    // The legacy orders before the latest edit, and the disabled devices.
+  BMM_NV_MAP BmmBuiltNvData{};                    // The store as the page of settings entered last was built.
   UINTN TerminalIndex = 0;                        // The COM port whose attributes are shown.
 
   SetupPage Fe{SETUP_FILE_BROWSE_FORMSET_GUID, ExplorerFormCallback};

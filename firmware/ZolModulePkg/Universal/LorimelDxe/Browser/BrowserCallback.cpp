@@ -43,12 +43,33 @@ EFI_STATUS ReadEditCopy(const STORAGE_RECORD& Storage, UINTN& Size, CHAR16* Resu
   return EFI_SUCCESS;
 }
 
-EFI_STATUS WriteEditCopy(STORAGE_RECORD& Storage, const CHAR16* Elements) {
+// The values that the form's questions have in the storage, as a response; null when it has no question there.
+EFI_STATUS FormValuesIn(const FORM_RECORD* Form, const STORAGE_RECORD& Storage, PoolString& Values) {
+  const FORM_STORAGE_REQUEST* Own =
+      Form != nullptr ? Form->StorageRequests.Find([&](const auto& Each) { return Each.Storage == &Storage; })
+                      : nullptr;
+  return Own != nullptr ? StorageToResponse(Storage, Own->Request, Values) : EFI_SUCCESS;
+}
+
+// A value of the shown form that the driver changes is pending, as if the user had changed it, so that what is saved
+// is what the form shows. Values of other forms are not: a driver that builds a form fills in its values this way.
+EFI_STATUS WriteEditCopy(FORM_RECORD* Shown, STORAGE_RECORD& Storage, const CHAR16* Elements) {
   if (!Storage.ConfigHeader) {
     return EFI_INVALID_PARAMETER;
   }
   const PoolString Response = PoolStringJoinOrNull({Storage.ConfigHeader.get(), u"&", Elements});
-  return Response ? ResponseToStorage(Storage, Response.get()) : EFI_OUT_OF_RESOURCES;
+  PoolString Before;
+  if (!Response) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  RETURN_IF_ERROR(FormValuesIn(Shown, Storage, Before));
+  RETURN_IF_ERROR(ResponseToStorage(Storage, Response.get()));
+  // Without pool to compare the values the change is taken as made.
+  PoolString After;
+  if (Before && (EFI_ERROR(FormValuesIn(Shown, Storage, After)) || StrCompare(Before.get(), After.get()) != 0)) {
+    Shown->PendingChanges = true;
+  }
+  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -70,7 +91,7 @@ EFI_STATUS BrowserCallback(const EFI_FORM_BROWSER2_PROTOCOL* /*This*/, UINTN* Re
     return EFI_NOT_FOUND;
   }
   return RetrieveData != 0 ? ReadEditCopy(*Storage, *ResultsDataSize, ResultsData)
-                           : WriteEditCopy(*Storage, ResultsData);
+                           : WriteEditCopy(gActiveSelection->ShownForm, *Storage, ResultsData);
 }
 
 }  // namespace Lorimel

@@ -89,4 +89,14 @@ bool FormSetInSavedContext(const FORMSET_RECORD& FormSet) {
   return gBrowserContextList.Find([&](const auto& Context) { return Context.RetainedFormSet == &FormSet; }) != nullptr;
 }
 
+FORMSET_RECORD* OuterParseOf(const FORMSET_RECORD& FormSet) {
+  const auto ShowsIt = [&](const SAVED_BROWSER_CONTEXT& Context) {
+    const FORMSET_RECORD* Outer = Context.RetainedFormSet;
+    return Outer != nullptr && Outer->PackageListHandle == FormSet.PackageListHandle &&
+           Outer->FormSetGuid == FormSet.FormSetGuid;
+  };
+  const SAVED_BROWSER_CONTEXT* Context = gBrowserContextList.Find(ShowsIt);
+  return Context != nullptr ? Context->RetainedFormSet : nullptr;
+}
+
 }  // namespace Lorimel

@@ -18,4 +18,7 @@ bool HandleInSavedContext(EFI_HII_HANDLE HiiHandle);
 // Whether an outer level is showing this very parse.
 bool FormSetInSavedContext(const FORMSET_RECORD& FormSet);
 
+// The parse of the same form set that the nearest outer level is showing, or null.
+FORMSET_RECORD* OuterParseOf(const FORMSET_RECORD& FormSet);
+
 }  // namespace Lorimel

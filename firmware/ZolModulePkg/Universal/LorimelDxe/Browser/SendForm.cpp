@@ -5,10 +5,13 @@
 #include "LorimelDxe/Browser/Texts.h"
 #include "LorimelDxe/Display/BrowseLoop.h"
 #include "LorimelDxe/Display/Colors.h"
+#include "LorimelDxe/Display/PopUp.h"
 #include "LorimelDxe/FormSet/Load.h"
 #include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/FormSet/Services.h"
+#include "LorimelDxe/Values/Initial.h"
 #include "LorimelDxe/Values/Storage.h"
+#include "LorimelDxe/Values/Submit.h"
 
 #include <Library/ServiceTables.h>
 #include <Protocol/SimpleTextOutput.h>
@@ -25,6 +28,9 @@ constexpr UINT16 PROMPT_EXTRA_WIDTH = 3;
 
 // The title or banner, the scroll marks, the status bar and the smallest menu.
 constexpr UINTN MIN_ROWS_BESIDE_FOOTER = 11;
+
+// Each call has a number, by which it knows the form sets that it has shown.
+UINTN gSendFormCalls = 0;
 
 bool IsUsable(const EFI_SCREEN_DESCRIPTOR& Area, const EFI_SCREEN_DESCRIPTOR& Console) {
   return Area.RightColumn <= Console.RightColumn && Area.BottomRow <= Console.BottomRow &&
@@ -50,7 +56,7 @@ EFI_STATUS LayOutScreen(const EFI_SCREEN_DESCRIPTOR* Wanted) {
 }
 
 // Parses the selection's target form set and shows it, until the user leaves it or it has to be parsed again.
-EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
+EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection, UINTN Call) {
   Selection.NextAction = SELECTION_ACTION_NONE;
   FormSetPtr FormSet;
   RETURN_IF_ERROR(FormSetLoad(Selection.HiiHandle, Selection.TargetFormSetGuid, FormSet, true));
@@ -62,6 +68,7 @@ EFI_STATUS LoadAndShowFormSet(BROWSER_SELECTION& Selection) {
   if (EarlierParseOf(*FormSet) == nullptr) {
     gRetainedFormSet = RetainedFormSetFind(Selection.HiiHandle, &FormSet->FormSetGuid);
   }
+  FormSet->ShownInCall = Call;
   Selection.ShownFormSet = FormSet.get();
   Selection.ShownForm = nullptr;
   Selection.ChosenStatement = nullptr;
@@ -94,7 +101,44 @@ void ReleaseOrphanedFormSets() {
   }
 }
 
-EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId) {
+// Leaving a form set by a link to another asks nothing, and leaving the one shown last asks only of its own changes. So
+// before the call goes on, the user says what becomes of the changes left in the others. Without pool for the question
+// they stay pending; while saving fails the question comes again.
+void SettleFormSetsLeft(UINTN Call, const FORMSET_RECORD* Shown) {
+  const auto IsLeft = [&](const FORMSET_RECORD& Kept) {
+    return &Kept != Shown && Kept.ShownInCall == Call && !Kept.ReleaseDue && !FormSetInSavedContext(Kept);
+  };
+  const auto IsPending = [&](const FORMSET_RECORD& Kept) { return IsLeft(Kept) && FormSetHasPendingChanges(Kept); };
+  if (gRetainedFormSetList.Find(IsPending) == nullptr) {
+    return;
+  }
+  const PoolString Question = BrowserTextGetOrNull(STR_SAVE_REMINDER);
+  const PoolString Choices = BrowserTextGetOrNull(STR_SAVE_OR_DISCARD);
+  if (!Question || !Choices) {
+    return;
+  }
+  const RetainedFormSetsPin Pin;
+  for (bool Settled = false; !Settled;) {
+    const Answer Said = PopUpAskYesNo(Question.get(), Choices.get(), false);
+    if (Said != Answer::Yes && Said != Answer::No) {
+      return;
+    }
+    Settled = true;
+    for (FORMSET_RECORD& Kept : gRetainedFormSetList) {
+      if (IsPending(Kept)) {
+        Settled &= !EFI_ERROR(Said == Answer::Yes ? ChangesSubmit(&Kept, nullptr, SCOPE_FORMSET)
+                                                  : ChangesDiscard(&Kept, nullptr, SCOPE_FORMSET));
+      }
+    }
+  }
+  for (FORMSET_RECORD& Kept : gRetainedFormSetList) {
+    if (IsLeft(Kept)) {
+      RetainedFormSetRelease(Kept);
+    }
+  }
+}
+
+EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FORM_ID FormId, UINTN Call) {
   BROWSER_SELECTION Selection{.HiiHandle = Handle, .TargetFormSetGuid = EFI_HII_PLATFORM_SETUP_FORMSET_GUID};
   if (FormSetGuid != nullptr) {
     Selection.TargetFormSetGuid = *FormSetGuid;
@@ -103,12 +147,17 @@ EFI_STATUS ShowHandle(EFI_HII_HANDLE Handle, const EFI_GUID* FormSetGuid, EFI_FO
 
   EFI_STATUS Status = EFI_SUCCESS;
   do {
-    Status = LoadAndShowFormSet(Selection);
+    Status = LoadAndShowFormSet(Selection, Call);
   } while (!EFI_ERROR(Status) && Selection.NextAction == SELECTION_ACTION_RELOAD_FORMSET);
 
-  // A form set with changes stays, for a later call or for the save reminder.
+  // An outer level that shows the same form set goes on from what this one has left of it, saves included, so that
+  // it does not send its older copies again. Otherwise the form set shown last, with changes, stays for a later call
+  // or for the save reminder.
   FORMSET_RECORD* Shown = std::exchange(gRetainedFormSet, nullptr);
-  if (Shown != nullptr && !FormSetHasPendingChanges(*Shown)) {
+  SettleFormSetsLeft(Call, Shown);
+  FORMSET_RECORD* Outer = Shown != nullptr ? OuterParseOf(*Shown) : nullptr;
+  const bool HandedBack = Outer != nullptr && Outer != Shown && !EFI_ERROR(FormSetTakeOver(*Outer, *Shown));
+  if (Shown != nullptr && (HandedBack || !FormSetHasPendingChanges(*Shown))) {
     RetainedFormSetRelease(*Shown);
   }
   ReleaseOrphanedFormSets();
@@ -122,6 +171,7 @@ EFI_STATUS SendForm(const EFI_FORM_BROWSER2_PROTOCOL* /*This*/, const EFI_HII_HA
                     EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
   RETURN_IF_ERROR(BrowserContextPush());
   const ScopeExit Pop{BrowserContextPop};
+  const UINTN Call = ++gSendFormCalls;
   gRetainedFormSet = nullptr;
   gActiveSelection = nullptr;
   gSystemResetNeeded = false;
@@ -132,7 +182,7 @@ EFI_STATUS SendForm(const EFI_FORM_BROWSER2_PROTOCOL* /*This*/, const EFI_HII_HA
 
   EFI_STATUS Status = EFI_SUCCESS;
   for (EFI_HII_HANDLE Handle : std::span{Handles, HandleCount}) {
-    Status = ShowHandle(Handle, FormSetGuid, FormId);
+    Status = ShowHandle(Handle, FormSetGuid, FormId, Call);
   }
   if (ActionRequest != nullptr) {
     *ActionRequest = gSystemResetNeeded ? EFI_BROWSER_ACTION_REQUEST_RESET : EFI_BROWSER_ACTION_REQUEST_NONE;

@@ -105,13 +105,16 @@ bool TellDriverOfChange(BROWSER_SELECTION& Selection, STATEMENT_RECORD& Chosen, 
   return Accepted;
 }
 
-// Replaced is what the user's change to Chosen, if any, replaced.
+// Replaced is what the user's change to Chosen, if any, replaced. A value makes its reset due as it is stored (a change
+// in the edit copy only once it is saved); the other questions act at once.
 void ActOnChosenStatement(BROWSER_SELECTION& Selection, STATEMENT_RECORD& Chosen, REPLACED_VALUE& Replaced) {
   gFormPackagesUpdated = false;
   // The password dialogs have spoken with the driver themselves.
   const bool Accepted = !HasDriver(Selection) || !Chosen.WantsCallback() || Chosen.Operand == EFI_IFR_PASSWORD_OP ||
                         TellDriverOfChange(Selection, Chosen, Replaced);
-  gSystemResetNeeded |= Accepted && (Chosen.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
+  const bool ActsAtOnce =
+      Chosen.Operand == EFI_IFR_ACTION_OP || Chosen.Operand == EFI_IFR_REF_OP || Chosen.Operand == EFI_IFR_PASSWORD_OP;
+  gSystemResetNeeded |= Accepted && ActsAtOnce && (Chosen.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
   if (Selection.NextAction == SELECTION_ACTION_SHOW_FORM) {
     ReloadIfFormsUpdated(Selection);
   }

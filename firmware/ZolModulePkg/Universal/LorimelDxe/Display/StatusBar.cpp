@@ -36,8 +36,7 @@ void DrawPendingChanges(bool Show) {
   DrawMarker(STR_CONFIGURATION_CHANGED, gPromptWidth + gOptionWidth, PENDING_CHANGES_ATTRIBUTE, Show);
 }
 
-void RecordPendingChanges(const BROWSER_SELECTION* Selection, UINT8 QuestionFlags) {
-  gSystemResetNeeded |= (QuestionFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0;
+void RecordPendingChanges(const BROWSER_SELECTION* Selection) {
   const STATEMENT_RECORD* Chosen = Selection != nullptr ? Selection->ChosenStatement : nullptr;
   if (Chosen != nullptr && (Chosen->Storage != nullptr || Chosen->IsDateOrTime())) {
     Selection->ShownForm->PendingChanges = true;
@@ -47,25 +46,24 @@ void RecordPendingChanges(const BROWSER_SELECTION* Selection, UINT8 QuestionFlag
   }
 }
 
-void RefreshStatusBar(const BROWSER_SELECTION* Selection, UINT8 QuestionFlags) {
+void RefreshStatusBar(const BROWSER_SELECTION* Selection) {
   if (gInputErrorShown) {
     DrawInputError(true);
   }
   if (gSettingScope != SCOPE_SYSTEM) {
-    RecordPendingChanges(Selection, QuestionFlags);
+    RecordPendingChanges(Selection);
   } else if (AnyRetainedChangesPending()) {
-    RecordPendingChanges(nullptr, QuestionFlags);
+    RecordPendingChanges(nullptr);
   }
 }
 
 }  // namespace
 
-void StatusBarUpdate(const BROWSER_SELECTION* Selection, STATUS_KIND Kind, UINT8 QuestionFlags, bool Show) {
+void StatusBarUpdate(const BROWSER_SELECTION* Selection, STATUS_KIND Kind, bool Show) {
   switch (Kind) {
     case STATUS_INPUT_ERROR: return DrawInputError(Show);
-    case STATUS_PENDING_CHANGES:
-      return Show ? RecordPendingChanges(Selection, QuestionFlags) : DrawPendingChanges(false);
-    case STATUS_REFRESH: return RefreshStatusBar(Selection, QuestionFlags);
+    case STATUS_PENDING_CHANGES: return Show ? RecordPendingChanges(Selection) : DrawPendingChanges(false);
+    case STATUS_REFRESH: return RefreshStatusBar(Selection);
   }
 }
 

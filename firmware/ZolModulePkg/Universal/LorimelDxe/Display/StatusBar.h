@@ -15,11 +15,11 @@ enum STATUS_KIND : UINT8 {
 inline bool gInputErrorShown = false;
 
 // Showing pending changes is also what records them: it marks the shown form when the chosen statement has a place to
-// be saved in, and notes the need for a reset that QuestionFlags states.
-void StatusBarUpdate(const BROWSER_SELECTION* Selection, STATUS_KIND Kind, UINT8 QuestionFlags, bool Show);
+// be saved in.
+void StatusBarUpdate(const BROWSER_SELECTION* Selection, STATUS_KIND Kind, bool Show);
 
 inline void InputErrorShow(bool Show) {
-  StatusBarUpdate(nullptr, STATUS_INPUT_ERROR, 0, Show);
+  StatusBarUpdate(nullptr, STATUS_INPUT_ERROR, Show);
 }
 
 }  // namespace Lorimel

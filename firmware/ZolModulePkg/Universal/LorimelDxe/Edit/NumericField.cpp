@@ -19,23 +19,40 @@ enum TIME_PART : UINTN { HOUR, MINUTE, SECOND };
 constexpr UINT64 DECIMAL = 10;
 constexpr UINT64 HEXADECIMAL = 16;
 
+// The limits and the value of a field are compared unsigned. A signed number is first shifted by half its range, its
+// bias, so that the order of the shifted numbers is that of the signed ones.
 struct FIELD_RULES {
   UINT64 Minimum;
   UINT64 Maximum;
   UINT64 Step = 1;
   UINT64 Base = DECIMAL;
   UINTN Digits = 0;
+  UINT64 Bias = 0;
+  UINT64 Largest = MAX_UINT64;
+
+  [[nodiscard]] UINT64 Shifted(UINT64 Number) const { return (Number & Largest) ^ Bias; }
+  [[nodiscard]] UINT64 Unshifted(UINT64 Value) const { return (Value ^ Bias) & Largest; }
 };
 
 UINT8 LastDayOf(EFI_HII_DATE Date) {
   return DaysInMonth(Date.Year, Date.Month);
 }
 
+// Shown signed, a range that begins below zero is signed, and its maximum is what it says. Many forms show numbers
+// signed but mean their ranges unsigned, from 0 to the largest value or to a maximum of 0, which means none.
 FIELD_RULES NumberRules(const STATEMENT_RECORD& Question) {
   const UINT64 Largest = MAX_UINT64 >> (64 - 8 * Question.StoreWidth);
-  const bool IsHex = (Question.OpcodeFlags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_UINT_HEX;
-  FIELD_RULES Rules{Question.RangeMin, Question.RangeMax != 0 ? Question.RangeMax : Largest, Question.RangeStep,
-                    IsHex ? HEXADECIMAL : DECIMAL};
+  const UINT8 Display = Question.OpcodeFlags & EFI_IFR_DISPLAY;
+  const UINT64 SignBit = (Largest >> 1) + 1;
+  const bool IsSigned = Display == EFI_IFR_DISPLAY_INT_DEC && (Question.RangeMin & SignBit) != 0 &&
+                        ((Question.RangeMin & Largest) ^ SignBit) <= ((Question.RangeMax & Largest) ^ SignBit);
+  FIELD_RULES Rules{.Step = Question.RangeStep,
+                    .Base = Display == EFI_IFR_DISPLAY_UINT_HEX ? HEXADECIMAL : DECIMAL,
+                    .Digits = IsSigned ? 1U : 0U,
+                    .Bias = IsSigned ? SignBit : 0,
+                    .Largest = Largest};
+  Rules.Minimum = Rules.Shifted(Question.RangeMin);
+  Rules.Maximum = IsSigned || Question.RangeMax != 0 ? Rules.Shifted(Question.RangeMax) : Largest;
   for (UINT64 Rest = Largest; Rest != 0; Rest /= Rules.Base) {
     ++Rules.Digits;
   }
@@ -73,12 +90,12 @@ UINT64 StepDown(UINT64 Value, const FIELD_RULES& Rules) {
   return Value <= Rules.Minimum ? Rules.Maximum : Value - std::min(Rules.Step, Value - Rules.Minimum);
 }
 
-// The keys '+' and '-' count as Right and Left.
-EFI_INPUT_KEY NextFieldKey() {
+// The keys '+' and '-' count as Right and Left, but for the sign that begins a typed number.
+EFI_INPUT_KEY NextFieldKey(bool TakesSign) {
   const EFI_INPUT_KEY Key = KeyStrokeWait();
   switch (Key.UnicodeChar) {
     case u'+': return {.ScanCode = SCAN_RIGHT};
-    case u'-': return {.ScanCode = SCAN_LEFT};
+    case u'-': return TakesSign ? Key : EFI_INPUT_KEY{.ScanCode = SCAN_LEFT};
     default: return Key;
   }
 }
@@ -97,9 +114,9 @@ class NumericField {
     const bool IsStepped = Key.ScanCode != SCAN_NULL;
     if (!IsStepped) {
       DrawEmptyField();
-      Key = NextFieldKey();
+      Key = NextFieldKey(TakesSign());
     }
-    for (; Key.ScanCode != SCAN_ESC; Key = NextFieldKey()) {
+    for (; Key.ScanCode != SCAN_ESC; Key = NextFieldKey(!IsStepped && TakesSign())) {
       if (IsStepped) {
         Step(Key.ScanCode);
       } else {
@@ -145,14 +162,21 @@ class NumericField {
   void Step(UINT16 ScanCode) {
     if (Rules.Step != 0 && (ScanCode == SCAN_LEFT || ScanCode == SCAN_RIGHT)) {
       Value = ScanCode == SCAN_LEFT ? StepDown(Value, Rules) : StepUp(Value, Rules);
-      StoreValue(Question, Part, Value);
+      StoreValue(Question, Part, Rules.Unshifted(Value));
       DrawValue();
     }
   }
 
+  bool TakesSign() const { return Rules.Bias != 0 && Typed == 0; }
+
   void Type(CHAR16 Character) {
     if (Character == CHAR_BACKSPACE) {
       TakeBackDigit();
+    } else if (Character == u'-') {
+      IsNegative = true;
+      Value = Rules.Bias;
+      DrawDigit(Character);
+      ++Typed;
     } else if (Rules.Base == HEXADECIMAL ? CharIsHexDigit(Character) : CharIsDecimalDigit(Character)) {
       AppendDigit(Character);
     } else if (Character != CHAR_NULL && Character != CHAR_CARRIAGE_RETURN) {
@@ -160,17 +184,21 @@ class NumericField {
     }
   }
 
-  // The first digit, even a refused one, replaces the value that the question had.
+  // The digits count away from the bias, up or, after a sign, down. The first digit, even a refused one, replaces the
+  // value that the question had.
   void AppendDigit(CHAR16 Character) {
     if (Typed == Rules.Digits) {
       return;
     }
-    Value = Typed != 0 ? Value : 0;
+    const UINT64 Magnitude = Typed != 0 ? Distance() : 0;
+    Value = Typed != 0 ? Value : Rules.Bias;
+    const UINT64 Limit = IsNegative ? Rules.Bias - std::min(Rules.Minimum, Rules.Bias)
+                                    : Rules.Maximum - std::min(Rules.Maximum, Rules.Bias);
     const UINT64 Digit = InternalHexCharToUintn(Character);
-    const bool Fits = Digit <= Rules.Maximum && Value <= (Rules.Maximum - Digit) / Rules.Base;
+    const bool Fits = Digit <= Limit && Magnitude <= (Limit - Digit) / Rules.Base;
     InputErrorShow(!Fits);
     if (Fits) {
-      Value = Value * Rules.Base + Digit;
+      Move(Magnitude * Rules.Base + Digit);
       DrawDigit(Character);
       ++Typed;
     }
@@ -178,15 +206,19 @@ class NumericField {
 
   void TakeBackDigit() {
     if (Typed != 0) {
-      Value /= Rules.Base;
       --Typed;
+      IsNegative &= Typed != 0;
+      Move(Distance() / Rules.Base);
       InputErrorShow(false);
       DrawDigit(u' ');
     }
   }
 
+  UINT64 Distance() const { return IsNegative ? Rules.Bias - Value : Value - Rules.Bias; }
+  void Move(UINT64 Magnitude) { Value = IsNegative ? Rules.Bias - Magnitude : Rules.Bias + Magnitude; }
+
   EFI_STATUS Commit() {
-    StoreValue(Question, Part, Value);
+    StoreValue(Question, Part, Rules.Unshifted(Value));
     DateDayClamp(Question, Part);
     return Edit.Commit();
   }
@@ -199,8 +231,9 @@ class NumericField {
   const FIELD_RULES Rules = IsDateOrTime ? DateTimeRules(Question, Part) : NumberRules(Question);
 
   QuestionEdit Edit{Selection, Question};
-  UINT64 Value = IsDateOrTime ? DateTimePartGet(Question, Part) : Question.HiiValue.Number();
+  UINT64 Value = IsDateOrTime ? DateTimePartGet(Question, Part) : Rules.Shifted(Question.HiiValue.Number());
   UINTN Typed = 0;
+  bool IsNegative = false;
 };
 
 }  // namespace

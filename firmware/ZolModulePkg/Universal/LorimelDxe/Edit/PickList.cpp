@@ -100,6 +100,9 @@ class PickList {
     }
   }
 
+  // Whether an entry of an ordered list has changed places.
+  [[nodiscard]] bool Moved() const { return IsMoved; }
+
  private:
   // In an ordered list '+' and '-' take the entry along.
   void Move(const EFI_INPUT_KEY& Key) {
@@ -113,6 +116,7 @@ class PickList {
     if (Carry != CHAR_NULL && Current != Former) {
       ListSwapEntries(&Shown[Former]->ListLinks, &Shown[Current]->ListLinks);
       std::swap(Shown[Former], Shown[Current]);
+      IsMoved = true;
     }
   }
 
@@ -155,6 +159,7 @@ class PickList {
   Choices& Shown;
   UINTN Current = 0;
   UINTN FirstInView = 0;
+  bool IsMoved = false;
 
   // The top left corner of the box, and its size inside the borders.
   UINTN Left = 0;
@@ -174,7 +179,8 @@ EFI_STATUS ChoicePopUpRun(BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD
   }
   MoveToHead(Question, Shown);
 
-  const ONE_OF_OPTION_RECORD* Picked = PickList{Option, Shown}.Run();
+  PickList List{Option, Shown};
+  const ONE_OF_OPTION_RECORD* Picked = List.Run();
   if (Picked == nullptr) {
     if (Question.HoldsList()) {
       MoveElementsToTail(Question);
@@ -185,8 +191,11 @@ EFI_STATUS ChoicePopUpRun(BROWSER_SELECTION& Selection, const MENU_OPTION_RECORD
   if (Edit.Refused()) {
     return EFI_OUT_OF_RESOURCES;
   }
+  // A list that the user has left as it was keeps the order that is stored, with any repeats.
   if (Question.HoldsList()) {
-    ListTakeOptionOrder(Question);
+    if (List.Moved()) {
+      ListTakeOptionOrder(Question);
+    }
   } else {
     RETURN_IF_ERROR(QuestionValueAssign(*Selection.ShownFormSet, Question, Picked->Value));
   }

@@ -16,6 +16,7 @@ struct LAST_CHANGE {
   UINT8* Bytes;
   bool FormWasPending;
   bool ResetWasNeeded;
+  bool FormResetWasDue;
 };
 
 LAST_CHANGE gLastChange{};
@@ -56,10 +57,12 @@ EFI_STATUS QuestionEdit::Commit(VALUE_SOURCE Target) {
   RETURN_IF_ERROR(QuestionChecksRun(*Selection.ShownFormSet, *Selection.ShownForm, Question, CheckKind::Inconsistent));
   const bool FormWasPending = Selection.ShownForm->PendingChanges;
   const bool ResetWasNeeded = gSystemResetNeeded;
+  const bool FormResetWasDue = Selection.ShownForm->ResetWhenSaved;
   RETURN_IF_ERROR(Write(Target));
   if (Target == VALUE_SOURCE_EDIT) {
     TakeReplacedValue();
-    gLastChange = {&Question, OldValue, OldBytes.Take<UINT8[]>().release(), FormWasPending, ResetWasNeeded};
+    gLastChange = {&Question,      OldValue,       OldBytes.Take<UINT8[]>().release(),
+                   FormWasPending, ResetWasNeeded, FormResetWasDue};
   }
   return EFI_SUCCESS;
 }
@@ -75,14 +78,23 @@ EFI_STATUS QuestionEdit::Write(VALUE_SOURCE Target) {
   if (Target == VALUE_SOURCE_EDIT && !WentToClock) {
     // A repair can be made before anything is highlighted, and is pending all the same.
     Selection.ShownForm->PendingChanges |= Question.Storage != nullptr;
-    StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, Question.HeaderFlags, true);
+    StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, true);
+  }
+  // A reset is due once the change is stored, which for the edit copy waits for a save.
+  if ((Question.HeaderFlags & EFI_IFR_FLAG_RESET_REQUIRED) != 0) {
+    if (Target == VALUE_SOURCE_EDIT && Question.HasEditCopy()) {
+      Selection.ShownForm->ResetWhenSaved = true;
+    } else {
+      gSystemResetNeeded = true;
+    }
   }
   return EFI_SUCCESS;
 }
 
 REPLACED_VALUE TakeReplacedValue() {
   const LAST_CHANGE Last = std::exchange(gLastChange, {});
-  return {Last.Question, Last.Value, PoolPtr<UINT8[]>{Last.Bytes}, Last.FormWasPending, Last.ResetWasNeeded};
+  return {Last.Question,       Last.Value,          PoolPtr<UINT8[]>{Last.Bytes},
+          Last.FormWasPending, Last.ResetWasNeeded, Last.FormResetWasDue};
 }
 
 // A value that went to the clock has been set there already, and is not taken back.
@@ -93,6 +105,7 @@ void TakeBackChange(const BROWSER_SELECTION& Selection, REPLACED_VALUE& Replaced
     QuestionValueWrite(*Selection.ShownFormSet, *Selection.ShownForm, Question, VALUE_SOURCE_EDIT);
   }
   Selection.ShownForm->PendingChanges = Replaced.FormWasPending;
+  Selection.ShownForm->ResetWhenSaved = Replaced.FormResetWasDue;
   gSystemResetNeeded = Replaced.ResetWasNeeded;
 }
 

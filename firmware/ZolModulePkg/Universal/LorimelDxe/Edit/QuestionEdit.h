@@ -44,6 +44,7 @@ struct REPLACED_VALUE {
   PoolPtr<UINT8[]> Bytes;  // as many as the question's BufferValue holds
   bool FormWasPending = false;
   bool ResetWasNeeded = false;
+  bool FormResetWasDue = false;  // when saved
 };
 
 // Hands over what the last commit replaced, and forgets it.

@@ -261,6 +261,7 @@ struct FORM_RECORD {
   bool IsModal = false;
   bool IsLocked = false;
   bool PendingChanges = false;
+  bool ResetWhenSaved = false;                // a pending change needs a reset, which saving it makes due
   RecordList<EXPRESSION_RECORD> Expressions;  // all but the checks, which their questions own
   RecordList<STATEMENT_RECORD> Statements;
   RecordList<FORM_STORAGE_REQUEST> StorageRequests;
@@ -299,6 +300,7 @@ struct FORMSET_RECORD {
 
   bool ReleaseDue = false;   // dropped from the retained form sets while they were being walked
   UINTN StoreSendsSeen = 0;  // by the end of its last showing
+  UINTN ShownInCall = 0;     // the number of the call of SendForm that showed it last
 };
 
 // Each of these releases a record, however far its construction got, with all that it owns.

@@ -4,6 +4,7 @@
 #include "LorimelDxe/Display/PopUp.h"
 #include "LorimelDxe/Display/StatusBar.h"
 #include "LorimelDxe/Edit/OptionValue.h"
+#include "LorimelDxe/FormSet/Retained.h"
 #include "LorimelDxe/Menu/Engine.h"
 #include "LorimelDxe/Menu/Navigation.h"
 #include "LorimelDxe/Values/Defaults.h"
@@ -28,24 +29,35 @@ void EndMenuWithoutChoice(BROWSER_SELECTION& Selection, SELECTION_ACTION Action)
   Selection.ChosenStatement = nullptr;
 }
 
+// Defaults need a reset once they are saved. A discard takes that back with them, but not a reset that is already due.
 EFI_STATUS LoadDefaults(BROWSER_SELECTION& Selection, EFI_DEFAULT_ID DefaultId, SETTING_SCOPE Scope) {
   RETURN_IF_ERROR(DefaultsApply(Selection.ShownFormSet, Selection.ShownForm, DefaultId, Scope));
   EndMenuWithoutChoice(Selection, SELECTION_ACTION_SHOW_FORM);
-  gSystemResetNeeded = true;
+  const auto MarkForms = [](FORMSET_RECORD& FormSet, const FORM_RECORD* Only) {
+    for (FORM_RECORD& Form : FormSet.Forms) {
+      Form.ResetWhenSaved |= Form.PendingChanges && (Only == nullptr || Only == &Form);
+    }
+  };
+  if (Scope != SCOPE_SYSTEM) {
+    MarkForms(*Selection.ShownFormSet, Scope == SCOPE_FORM ? Selection.ShownForm : nullptr);
+  } else {
+    for (FORMSET_RECORD& Kept : gRetainedFormSetList) {
+      MarkForms(Kept, nullptr);
+    }
+  }
   return EFI_SUCCESS;
 }
 
 EFI_STATUS Discard(BROWSER_SELECTION& Selection) {
   RETURN_IF_ERROR(ChangesDiscard(Selection.ShownFormSet, Selection.ShownForm, gSettingScope));
   EndMenuWithoutChoice(Selection, SELECTION_ACTION_SHOW_FORM);
-  gSystemResetNeeded = false;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS Submit(const BROWSER_SELECTION& Selection) {
   RETURN_IF_ERROR(ChangesSubmit(Selection.ShownFormSet, Selection.ShownForm, gSettingScope));
   InputErrorShow(false);
-  StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, 0, false);
+  StatusBarUpdate(&Selection, STATUS_PENDING_CHANGES, false);
   return EFI_SUCCESS;
 }
 

@@ -43,7 +43,7 @@ MENU_STATE InitializeState(MENU_ENGINE& Menu) {
   Menu.Selection.NextAction = SELECTION_ACTION_NONE;
   RecallHistory(Menu.Selection);
   ConsoleShowCursor(false);
-  StatusBarUpdate(&Menu.Selection, STATUS_REFRESH, 0, true);
+  StatusBarUpdate(&Menu.Selection, STATUS_REFRESH, true);
   return gMenuOptions.Empty() ? MS_READ_KEY : MS_CHECK_SELECTION;
 }
 

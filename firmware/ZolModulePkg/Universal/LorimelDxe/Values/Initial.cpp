@@ -53,6 +53,24 @@ EFI_STATUS FormSetSettingsInit(FORMSET_RECORD& FormSet) {
   for (FORM_RECORD& Form : FormSet.Forms) {
     const FORM_RECORD* Former = Earlier != nullptr ? FindFormById(*Earlier, Form.FormId) : nullptr;
     Form.PendingChanges = Former != nullptr && Former->PendingChanges;
+    Form.ResetWhenSaved = Former != nullptr && Former->ResetWhenSaved;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS FormSetTakeOver(FORMSET_RECORD& FormSet, const FORMSET_RECORD& Newer) {
+  for (STORAGE_RECORD& Storage : FormSet.Storages) {
+    const STORAGE_RECORD* Taken = FindStorageById(Newer, Storage.VarStoreId);
+    if (const EFI_STATUS Status = Taken != nullptr ? StorageCopyFrom(Storage, *Taken) : EFI_SUCCESS;
+        Status == EFI_OUT_OF_RESOURCES) {
+      return Status;
+    }
+  }
+  for (FORM_RECORD& Form : FormSet.Forms) {
+    if (const FORM_RECORD* Taken = FindFormById(Newer, Form.FormId)) {
+      Form.PendingChanges = Taken->PendingChanges;
+      Form.ResetWhenSaved = Taken->ResetWhenSaved;
+    }
   }
   return EFI_SUCCESS;
 }

@@ -339,7 +339,17 @@ EFI_STATUS QuestionCallback(const FORMSET_RECORD& FormSet, STATEMENT_RECORD& Que
     return EFI_UNSUPPORTED;
   }
   BROWSER_VALUE& Value = Question.HiiValue;
-  auto* Passed = Value.IsBuffer() ? reinterpret_cast<EFI_IFR_TYPE_VALUE*>(Question.BufferValue.Data()) : &Value.Value;
+  // A list without options has no elements, but its driver reads the value all the same: it gets as many zeros as the
+  // widest elements would fill, and what it writes there is dropped.
+  PoolBuffer NoElements;
+  if (Value.IsBuffer() && !Question.BufferValue) {
+    NoElements = PoolBuffer{Question.MaxContainers * sizeof(UINT64) + sizeof(EFI_IFR_TYPE_VALUE)};
+    if (!NoElements) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+  }
+  UINT8* Elements = Question.BufferValue ? Question.BufferValue.Data() : NoElements.Data();
+  auto* Passed = Value.IsBuffer() ? reinterpret_cast<EFI_IFR_TYPE_VALUE*>(Elements) : &Value.Value;
   EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
   const EFI_STATUS Status =
       FormSet.DriverAccess->Callback(FormSet.DriverAccess, Action, Question.QuestionId, Value.Type, Passed, &Request);

@@ -2,6 +2,7 @@
 #include "LorimelDxe/Values/Submit.h"
 
 #include "LorimelDxe/Browser/Context.h"
+#include "LorimelDxe/Browser/Selection.h"
 #include "LorimelDxe/Display/PopUp.h"
 #include "LorimelDxe/Expression/Evaluate.h"
 #include "LorimelDxe/FormSet/Retained.h"
@@ -10,6 +11,12 @@
 
 namespace Lorimel {
 namespace {
+
+// A saved change that needs a reset makes it due; a discarded one is gone with it.
+void SettleReset(FORM_RECORD& Form, bool Saved) {
+  gSystemResetNeeded |= Saved && Form.ResetWhenSaved;
+  Form.ResetWhenSaved = false;
+}
 
 // Whether the question had another value than the saved one.
 bool RevertQuestion(FORMSET_RECORD& FormSet, FORM_RECORD& Form, STATEMENT_RECORD& Question) {
@@ -34,6 +41,7 @@ EFI_STATUS DiscardForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
     DiscardNotifyDriver(FormSet, Form);
   }
   Form.PendingChanges = false;
+  SettleReset(Form, false);
   return EFI_SUCCESS;
 }
 
@@ -48,6 +56,7 @@ EFI_STATUS DiscardFormSet(FORMSET_RECORD& FormSet) {
   }
   for (FORM_RECORD& Form : FormSet.Forms) {
     DiscardNotifyDriver(FormSet, Form);
+    SettleReset(Form, false);
   }
   SetFormSetPendingChanges(FormSet, false);
   return EFI_SUCCESS;
@@ -65,6 +74,7 @@ EFI_STATUS SubmitForm(FORMSET_RECORD& FormSet, FORM_RECORD& Form) {
     RETURN_IF_ERROR(FormStorageSync(FormRequest, SyncDirection::EditToSaved));
   }
   Form.PendingChanges = false;
+  SettleReset(Form, true);
   return EFI_SUCCESS;
 }
 
@@ -78,6 +88,9 @@ EFI_STATUS SubmitFormSet(FORMSET_RECORD& FormSet) {
       RETURN_IF_ERROR(StorageSend(FormSet, Storage, Storage.Request));
       RETURN_IF_ERROR(StorageSyncCopies(Storage, SyncDirection::EditToSaved));
     }
+  }
+  for (FORM_RECORD& Form : FormSet.Forms) {
+    SettleReset(Form, true);
   }
   SetFormSetPendingChanges(FormSet, false);
   return EFI_SUCCESS;

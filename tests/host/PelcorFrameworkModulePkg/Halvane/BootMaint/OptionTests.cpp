@@ -120,6 +120,29 @@ TEST_F(OptionPages, BootNextIsSetShownAndCleared) {
   EXPECT_TRUE(Stored(BOOT_NEXT_VARIABLE).empty());
 }
 
+// Unless the options have changed meanwhile, when the choice by its place would pick another.
+TEST_F(OptionPages, APageEnteredAgainShowsItsPendingChoiceAndSavingStoresIt) {
+  const auto ChooseCharlieAndComeBack = [&] {
+    Choose("Set Boot Next Value");
+    Pick("Boot Next Value", "Charlie");
+    Console.Press(KEY_ESC).ExpectText("Configuration changed");
+  };
+  ChooseCharlieAndComeBack();
+  Choose("Set Boot Next Value");
+  Console.ExpectText("<Charlie>").Press({KEY_ESC, KEY_ESC}).ExpectText("Changes have not saved").Type(u"y");
+  EXPECT_TRUE(Visit());
+  EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{3});
+
+  ChooseCharlieAndComeBack();
+  Console.Check([&] {
+    StoreBootOption(5, u"Echo", Somewhere);
+    StoreOrder({5, 1, 4, 2, 3});
+  });
+  Choose("Set Boot Next Value");
+  Console.ExpectText("<Charlie>").ExpectNoText("<Bravo>");
+  Visit();
+}
+
 TEST_F(OptionPages, BootNextCanBeCommittedAfterAllOptionsAreGone) {
   Choose({"Set Boot Next Value", DISCARD, "Boot Options", "Delete Boot Option", "Alpha", "Bravo", "Charlie", COMMIT});
   Choose({MAIN_PAGE, "Set Boot Next Value", COMMIT});
