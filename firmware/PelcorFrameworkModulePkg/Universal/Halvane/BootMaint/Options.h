@@ -10,6 +10,8 @@ namespace Halvane {
 
 // Menus
 
+std::optional<UINT16> StoredBootNext();
+
 // Both leave out what is absent or malformed; only the boot menu leaves out inactive options too.
 EFI_STATUS BootOptionMenuBuild(BMM_STATE_RECORD& State);
 EFI_STATUS DriverOptionMenuBuild(BMM_STATE_RECORD& State);
@@ -40,6 +42,7 @@ EFI_STATUS BmmDeleteMarkedDriverOptions(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyBootOrder(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyDriverOrder(BMM_STATE_RECORD& State);
 
+// A next boot among the options that the delete page has just taken is none.
 EFI_STATUS BmmApplyBootNext(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyTimeout(BMM_STATE_RECORD& State);
 
