@@ -13,6 +13,11 @@
 namespace Halvane {
 namespace {
 
+std::optional<UINT16> StoredBootNext() {
+  const PoolBuffer Value = BdsLibReadVariable(BOOT_NEXT_VARIABLE);
+  return Value.Size() == sizeof(UINT16) ? ReadAt<UINT16>(Value.View()) : std::nullopt;
+}
+
 // Classify gives the context of an option, or nothing for one that is left out.
 template <typename Function>
 EFI_STATUS OptionMenuBuild(EFI_HII_HANDLE HiiHandle, OPTION_MENU& Menu, TOKEN_POOL& OptionTokens,
@@ -37,11 +42,6 @@ EFI_STATUS OptionMenuBuild(EFI_HII_HANDLE HiiHandle, OPTION_MENU& Menu, TOKEN_PO
 }
 
 }  // namespace
-
-std::optional<UINT16> StoredBootNext() {
-  const PoolBuffer Value = BdsLibReadVariable(BOOT_NEXT_VARIABLE);
-  return Value.Size() == sizeof(UINT16) ? ReadAt<UINT16>(Value.View()) : std::nullopt;
-}
 
 EFI_STATUS BootOptionMenuBuild(BMM_STATE_RECORD& State) {
   const std::optional BootNext = StoredBootNext();

@@ -50,17 +50,11 @@ EFI_STATUS DeleteTickedOptions(OPTION_MENU& Menu, const BMM_NV_MAP& Map) {
     const EFI_STATUS Status = VariableRemove(OrderedOptionName(Menu.OrderName, Item.ItemNumber));
     KeepFirstError(Result, Status);
     Item.Context.DeleteFlag = !EFI_ERROR(Status);
+    if (Item.Context.DeleteFlag && Item.Context.BootNextFlag) {
+      KeepFirstError(Result, VariableRemove(BOOT_NEXT_VARIABLE));
+    }
   }
   return Result;
-}
-
-// The next boot as stored now, which a save on the way out may have written since the menu was read.
-EFI_STATUS DeletedBootNextRemove(const OPTION_MENU& Menu) {
-  const std::optional BootNext = StoredBootNext();
-  const auto IsDeletedBootNext = [&](const auto& Item) {
-    return Item.Context.DeleteFlag && BootNext == Item.ItemNumber;
-  };
-  return std::ranges::any_of(Menu.Items, IsDeletedBootNext) ? VariableRemove(BOOT_NEXT_VARIABLE) : EFI_SUCCESS;
 }
 
 void MoveListedToFront(OptionNumbers& Order, const BMM_NV_MAP& Map) {
@@ -133,7 +127,6 @@ EFI_STATUS AddOptionVariable(const CHAR16* OrderName, std::optional<UINT16> Numb
 
 EFI_STATUS BmmDeleteMarkedBootOptions(BMM_STATE_RECORD& State) {
   EFI_STATUS Result = DeleteTickedOptions(State.BootOptionMenu, State.BmmFakeNvData);
-  KeepFirstError(Result, DeletedBootNextRemove(State.BootOptionMenu));
   KeepFirstError(Result, BmmWriteBootOrderFromMenu(State));
   return Result;
 }
@@ -169,11 +162,20 @@ EFI_STATUS BmmApplyDriverOrder(BMM_STATE_RECORD& State) {
 }
 
 EFI_STATUS BmmApplyBootNext(BMM_STATE_RECORD& State) {
-  const auto* Item = MenuItemAt(State.BootOptionMenu.Items, State.BmmFakeNvData.BootNextIndex);
-  if (Item == nullptr || Item->Context.DeleteFlag) {
-    return VariableRemove(BOOT_NEXT_VARIABLE);
+  auto& Items = State.BootOptionMenu.Items;
+  auto* Item = MenuItemAt(Items, State.BmmFakeNvData.BootNextIndex);
+  if (Item != nullptr && Item->Context.DeleteFlag) {
+    Item = nullptr;
   }
-  return GlobalVariableWrite(BOOT_NEXT_VARIABLE, VARIABLE_NV_BS_RT, BytesOf(static_cast<UINT16>(Item->ItemNumber)));
+  const EFI_STATUS Status = Item == nullptr ? VariableRemove(BOOT_NEXT_VARIABLE)
+                                            : GlobalVariableWrite(BOOT_NEXT_VARIABLE, VARIABLE_NV_BS_RT,
+                                                                  BytesOf(static_cast<UINT16>(Item->ItemNumber)));
+  if (!EFI_ERROR(Status)) {
+    for (auto& Each : Items) {
+      Each.Context.BootNextFlag = &Each == Item;
+    }
+  }
+  return Status;
 }
 
 EFI_STATUS BmmApplyTimeout(BMM_STATE_RECORD& State) {
