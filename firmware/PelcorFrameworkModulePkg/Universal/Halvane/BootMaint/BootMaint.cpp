@@ -30,7 +30,9 @@ void ShowExplorer(BMM_STATE_RECORD& State) {
 
 void BmmFormSetLoop(BMM_STATE_RECORD& State) {
   for (;;) {
-    State.BmmPageId = BMM_FORM_MAIN;
+    // The browser drops what it has not saved when it ends, so no page is left with changes.
+    State.BmmPageId = State.BmmUnsavedPageId = BMM_FORM_MAIN;
+    State.BmmLeftPages.Truncate(0);
     State.Bmm.Show();
     TokenPoolsRewind(State);
     if (State.FeMode == ExplorerMode::NotWanted) {

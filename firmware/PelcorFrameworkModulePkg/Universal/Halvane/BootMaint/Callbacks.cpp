@@ -2,6 +2,7 @@
 
 #include "Halvane/BootMaint/Callbacks.h"
 
+#include <Library/DebugLib.h>
 #include <Library/ListLib.h>
 #include <Library/ServiceTables.h>
 
@@ -73,28 +74,104 @@ void BuildOrEdit(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TY
   }
 }
 
-// A page of settings that is entered again before it was committed or discarded, and before another was entered, shows
-// the values that the user left on it: the browser still holds them, and saving on the way out commits that page. That
-// holds while the page comes out as it did the last time; once what it shows has changed, an option added or deleted,
-// the values left on it may mean something else, and the page starts afresh.
+// The menu in which the page names options by their place. A commit that writes the menu's options, their order or the
+// next boot changes what a place stands for once the menu is read again.
+OPTION_MENU* MenuNamedByPlace(BMM_STATE_RECORD& State, EFI_FORM_ID Page) {
+  switch (Page) {
+    case BMM_FORM_BOOT_DELETE:
+    case BMM_FORM_BOOT_NEXT: return &State.BootOptionMenu;
+    case BMM_FORM_DRIVER_DELETE: return &State.DriverOptionMenu;
+    default: return nullptr;
+  }
+}
+
+OPTION_MENU* MenuWrittenBy(BMM_STATE_RECORD& State, EFI_FORM_ID Page) {
+  switch (Page) {
+    case BMM_FORM_BOOT_DELETE:
+    case BMM_FORM_BOOT_ORDER:
+    case BMM_FORM_BOOT_NEXT: return &State.BootOptionMenu;
+    case BMM_FORM_DRIVER_DELETE:
+    case BMM_FORM_DRIVER_ORDER:
+    case BMM_FORM_DRIVER_HANDLE_DESCRIPTION: return &State.DriverOptionMenu;
+    default: return nullptr;
+  }
+}
+
+// The pages whose changes outlast the entry of another page. That of a COM port or a driver handle stands for the one
+// chosen last, and the legacy orders keep what they started with in BmmSavedNvData, which every legacy page refills:
+// those pages keep their changes only while no other page of settings is entered.
+bool IsKeptWhenLeft(EFI_FORM_ID Page) {
+  switch (Page) {
+    case BMM_FORM_BOOT_DELETE:
+    case BMM_FORM_DRIVER_DELETE:
+    case BMM_FORM_BOOT_ORDER:
+    case BMM_FORM_DRIVER_ORDER:
+    case BMM_FORM_BOOT_NEXT:
+    case BMM_FORM_TIMEOUT:
+    case BMM_FORM_CON_IN:
+    case BMM_FORM_CON_OUT:
+    case BMM_FORM_ERR_OUT:
+    case BMM_FORM_CONSOLE_MODE: return true;
+    default: return false;
+  }
+}
+
+bool IsSameMap(const BMM_NV_MAP& One, const BMM_NV_MAP& Other) {
+  return BytesEqual(BytesOf(One), BytesOf(Other));
+}
+
+// The next page's build refills the fields that pages share, so what the browser held for the page left is kept apart.
+void PageLeave(BMM_STATE_RECORD& State, EFI_FORM_ID Page, const BMM_NV_MAP& Edited) {
+  if (!IsKeptWhenLeft(Page) || IsSameMap(Edited, State.BmmBuiltNvData)) {
+    return;
+  }
+  const OPTION_MENU* Menu = MenuNamedByPlace(State, Page);
+  if (!State.BmmLeftPages.Append({Page, Menu != nullptr ? Menu->Changes : 0, State.BmmBuiltNvData, Edited})) {
+    DEBUG(ERRLVL_ERROR, "No room to keep the changes left on page %x\n", Page);
+  }
+}
+
+// A page of settings that is entered again before it was committed or discarded shows the values that the user left on
+// it, and saving on the way out stores them. That holds while the page comes out as it did the last time; once what it
+// shows has changed, an option added or deleted, the values left on it may mean something else, and the page starts
+// afresh. Entered straight again, the page finds its values still in the browser; entered after others, in what was
+// kept as it was left.
 void OnChanging(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_IFR_TYPE_VALUE& Value) {
   const BMM_NV_MAP Edited = State.BmmFakeNvData;
   const BMM_NV_MAP Started = State.BmmSavedNvData;
-  const bool IsReEntry = QuestionId == State.BmmUnsavedPageId && QuestionId != BMM_FORM_MAIN;
+  const EFI_FORM_ID Unsaved = State.BmmUnsavedPageId;
   BuildOrEdit(State, QuestionId, Value);
+  if (State.BmmUnsavedPageId != Unsaved) {
+    PageLeave(State, Unsaved, Edited);
+  }
   if (QuestionId != State.BmmUnsavedPageId) {
     return;
   }
-  const bool IsAsBuilt = BytesEqual(BytesOf(State.BmmFakeNvData), BytesOf(State.BmmBuiltNvData));
+  if (QuestionId == Unsaved) {
+    const bool IsAsBuilt = IsSameMap(State.BmmFakeNvData, State.BmmBuiltNvData);
+    State.BmmBuiltNvData = State.BmmFakeNvData;
+    if (IsAsBuilt) {
+      State.BmmFakeNvData = Edited;
+      State.BmmSavedNvData = Started;
+    }
+    return;
+  }
   State.BmmBuiltNvData = State.BmmFakeNvData;
-  if (IsReEntry && IsAsBuilt) {
-    State.BmmFakeNvData = Edited;
-    State.BmmSavedNvData = Started;
+  auto& LeftPages = State.BmmLeftPages;
+  const auto* Left = std::ranges::find(LeftPages, QuestionId, &BMM_LEFT_PAGE::PageId);
+  if (Left != LeftPages.end()) {
+    if (IsSameMap(State.BmmFakeNvData, Left->Built)) {
+      State.BmmFakeNvData = Left->Left;
+    }
+    LeftPages.RemoveAt(Left - LeftPages.begin());
   }
 }
 
 EFI_STATUS BmmPageChangesApply(BMM_STATE_RECORD& State, EFI_FORM_ID Page) {
   BMM_NV_MAP& Map = State.BmmFakeNvData;
+  if (OPTION_MENU* Menu = MenuWrittenBy(State, Page)) {
+    ++Menu->Changes;
+  }
   switch (Page) {
     case BMM_FORM_BOOT_DELETE: return BmmDeleteMarkedBootOptions(State);
     case BMM_FORM_DRIVER_DELETE: return BmmDeleteMarkedDriverOptions(State);
@@ -120,6 +197,31 @@ void BmmPageChangesRevert(BMM_STATE_RECORD& State, EFI_FORM_ID Page) {
   }
 }
 
+// The pages left with changes are stored in the order the user left them. A page that names options by their place is
+// left out once a commit has written that menu since: its places may stand for other options by now. Those stored are
+// no longer kept; on an error the page that failed and those after it stay, and as no writer moves an item, the places
+// of the one that failed still name what they named.
+EFI_STATUS LeftPagesApply(BMM_STATE_RECORD& State) {
+  auto& LeftPages = State.BmmLeftPages;
+  LeftPages.RemoveIf([&](const BMM_LEFT_PAGE& Left) {
+    const OPTION_MENU* Menu = MenuNamedByPlace(State, Left.PageId);
+    return Menu != nullptr && Menu->Changes != Left.MenuChanges;
+  });
+  const BMM_NV_MAP Submitted = State.BmmFakeNvData;
+  EFI_STATUS Status = EFI_SUCCESS;
+  while (!LeftPages.empty() && !EFI_ERROR(Status)) {
+    State.BmmFakeNvData = LeftPages[0].Left;
+    Status = BmmPageChangesApply(State, LeftPages[0].PageId);
+    if (!EFI_ERROR(Status)) {
+      LeftPages.RemoveAt(0);
+    } else if (const OPTION_MENU* Menu = MenuNamedByPlace(State, LeftPages[0].PageId)) {
+      LeftPages[0].MenuChanges = Menu->Changes;
+    }
+  }
+  State.BmmFakeNvData = Submitted;
+  return Status;
+}
+
 // Either action has the browser submit the form and leave it. The page is settled by then, so the submit adds nothing.
 EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BROWSER_ACTION_REQUEST& ActionRequest) {
   switch (QuestionId) {
@@ -134,6 +236,7 @@ EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BR
     default: return EFI_SUCCESS;
   }
   State.BmmUnsavedPageId = BMM_FORM_MAIN;
+  State.BmmSubmitSettles = true;
   ActionRequest = EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
   return EFI_SUCCESS;
 }
@@ -143,9 +246,11 @@ EFI_STATUS OnChanged(BMM_STATE_RECORD& State, EFI_QUESTION_ID QuestionId, EFI_BR
 EFI_STATUS BmmFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWSER_ACTION Action,
                            EFI_QUESTION_ID QuestionId, UINT8 /*Type*/, EFI_IFR_TYPE_VALUE* Value,
                            EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  // The browser submits right after the callback that asked for it, before it calls again for anything.
+  BMM_STATE_RECORD& State = StateOf(This);
+  State.BmmSubmitSettles = false;
   RETURN_IF_ERROR(
       CheckCallback({EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}, Action, Value, ActionRequest));
-  BMM_STATE_RECORD& State = StateOf(This);
   HiiBrowserDataRead(&SETUP_MAINTENANCE_FORMSET_GUID, BMM_STORE_NAME, sizeof(BMM_NV_MAP), &State.BmmFakeNvData);
   if (Action == EFI_BROWSER_ACTION_CHANGING) {
     OnChanging(State, QuestionId, *Value);
@@ -156,7 +261,9 @@ EFI_STATUS BmmFormCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, EFI_BROWS
   return EFI_SUCCESS;
 }
 
-// A page that could not be stored stays unsaved, so that the browser keeps the changes and the user can try again.
+// A page that could not be stored stays unsaved, so that the browser keeps the changes and the user can try again. The
+// submit after a Commit or Discard carries the page that it settled, and the pages left before stay for the browser's
+// own question on the way out.
 EFI_STATUS BmmConfigRoute(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Configuration,
                           const CHAR16** Progress) {
   if (Configuration == nullptr || Progress == nullptr) {
@@ -170,6 +277,10 @@ EFI_STATUS BmmConfigRoute(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR
   const MutableBytes Map = MutableBytesOf(State.BmmFakeNvData);
   UINTN Size = Map.size();
   RETURN_IF_ERROR(gHiiRoutingProtocol->ConfigToBlock(gHiiRoutingProtocol, Configuration, Map.data(), &Size, Progress));
+  if (std::exchange(State.BmmSubmitSettles, false)) {
+    return EFI_SUCCESS;
+  }
+  RETURN_IF_ERROR(LeftPagesApply(State));
   RETURN_IF_ERROR(BmmPageChangesApply(State, State.BmmUnsavedPageId));
   State.BmmUnsavedPageId = BMM_FORM_MAIN;
   return EFI_SUCCESS;

@@ -8,7 +8,8 @@ namespace Halvane {
 EFI_STATUS BmmConfigExtract(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Request, const CHAR16** Progress,
                             CHAR16** Results);
 
-// Saving the changes from the browser, on the way out, commits the page of settings that the user entered last.
+// Saving the changes from the browser, on the way out, commits the pages of settings that the user left with changes,
+// in the order left, and then the page entered last.
 EFI_STATUS BmmConfigRoute(const EFI_HII_CONFIG_ACCESS_PROTOCOL* This, const CHAR16* Configuration,
                           const CHAR16** Progress);
 

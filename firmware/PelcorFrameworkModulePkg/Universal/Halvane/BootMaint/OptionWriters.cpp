@@ -162,11 +162,20 @@ EFI_STATUS BmmApplyDriverOrder(BMM_STATE_RECORD& State) {
 }
 
 EFI_STATUS BmmApplyBootNext(BMM_STATE_RECORD& State) {
-  const auto* Item = MenuItemAt(State.BootOptionMenu.Items, State.BmmFakeNvData.BootNextIndex);
-  if (Item == nullptr) {
-    return VariableRemove(BOOT_NEXT_VARIABLE);
+  auto& Items = State.BootOptionMenu.Items;
+  auto* Item = MenuItemAt(Items, State.BmmFakeNvData.BootNextIndex);
+  if (Item != nullptr && Item->Context.DeleteFlag) {
+    Item = nullptr;
   }
-  return GlobalVariableWrite(BOOT_NEXT_VARIABLE, VARIABLE_NV_BS_RT, BytesOf(static_cast<UINT16>(Item->ItemNumber)));
+  const EFI_STATUS Status = Item == nullptr ? VariableRemove(BOOT_NEXT_VARIABLE)
+                                            : GlobalVariableWrite(BOOT_NEXT_VARIABLE, VARIABLE_NV_BS_RT,
+                                                                  BytesOf(static_cast<UINT16>(Item->ItemNumber)));
+  if (!EFI_ERROR(Status)) {
+    for (auto& Each : Items) {
+      Each.Context.BootNextFlag = &Each == Item;
+    }
+  }
+  return Status;
 }
 
 EFI_STATUS BmmApplyTimeout(BMM_STATE_RECORD& State) {

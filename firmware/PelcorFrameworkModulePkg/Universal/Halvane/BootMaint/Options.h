@@ -40,6 +40,8 @@ EFI_STATUS BmmDeleteMarkedDriverOptions(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyBootOrder(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyDriverOrder(BMM_STATE_RECORD& State);
 
+// A next boot among the options that the delete page has just taken is none. The items' flags follow what is stored,
+// so that a deletion in the same save takes the next boot that was just written.
 EFI_STATUS BmmApplyBootNext(BMM_STATE_RECORD& State);
 EFI_STATUS BmmApplyTimeout(BMM_STATE_RECORD& State);
 

@@ -17,6 +17,15 @@ enum class ExplorerListing { FileSystems, Directory, NothingYet };
 struct OPTION_MENU {
   const CHAR16* OrderName;
   BMM_MENU<BMM_LOAD_CTX> Items{};
+  UINTN Changes = 0;  // How often the pages have written its options, their order or the next boot.
+};
+
+// A page of settings that the user left, with changes, for another, and neither committed nor discarded.
+struct BMM_LEFT_PAGE {
+  EFI_FORM_ID PageId;
+  UINTN MenuChanges;  // Those of the option menu that the page names options in, as the page was left.
+  BMM_NV_MAP Built;   // The store as the page was built.
+  BMM_NV_MAP Left;    // What the browser held as the user left the page.
 };
 
 struct BMM_STATE_RECORD {
@@ -31,6 +40,8 @@ struct BMM_STATE_RECORD {
   BMM_NV_MAP BmmFakeNvData{};                     // During a callback, the browser's copy of the store.
   BMM_NV_MAP BmmSavedNvData{};                    // The legacy orders before the latest edit, and the disabled devices.
   BMM_NV_MAP BmmBuiltNvData{};                    // The store as the page of settings entered last was built.
+  PoolVector<BMM_LEFT_PAGE> BmmLeftPages{};       // In the order the user left them, for a save on the way out.
+  bool BmmSubmitSettles = false;                  // The browser's next submit follows a Commit or Discard.
   UINTN TerminalIndex = 0;                        // The COM port whose attributes are shown.
 
   SetupPage Fe{SETUP_FILE_BROWSE_FORMSET_GUID, ExplorerFormCallback};

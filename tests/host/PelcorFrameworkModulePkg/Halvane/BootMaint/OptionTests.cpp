@@ -143,6 +143,62 @@ TEST_F(OptionPages, APageEnteredAgainShowsItsPendingChoiceAndSavingStoresIt) {
   Visit();
 }
 
+// Saving on the way out stores every page left with a change, but a choice by place once the options have changed.
+TEST_F(OptionPages, AChoiceLeftOnAnotherPageIsStoredWhenSavingOnTheWayOut) {
+  PcdTokenSet16(PcdBootTimeout, 5);
+  const auto ChooseNext = [&](const char* Option) {
+    Choose("Set Boot Next Value");
+    Pick("Boot Next Value", Option);
+    Console.Press(KEY_ESC).ExpectText("Configuration changed");
+  };
+  const auto SaveOnTheWayOut = [&](std::initializer_list<EFI_INPUT_KEY> Keys, std::u16string_view Answer = u"y") {
+    Console.Press(Keys).ExpectText("Changes have not saved").Type(Answer);
+    EXPECT_TRUE(Visit());
+  };
+  ChooseNext("Charlie");
+  Choose({"Set Time Out Value", "Auto Boot Time-out"});
+  Console.Type(u"12").Press(KEY_ENTER);
+  SaveOnTheWayOut({KEY_ESC, KEY_ESC});
+  EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{3});
+  EXPECT_EQ(PcdTokenGet16(PcdBootTimeout), 12);
+
+  // Committing another page, changed or not, neither stores the choice nor drops it.
+  for (const auto& [TimeOut, Answer, BootNext] : {std::tuple{u"7", u"n", 3}, std::tuple{u"", u"y", 2}}) {
+    ChooseNext("Bravo");
+    Choose("Set Time Out Value");
+    if (*TimeOut != 0) {
+      Fill("Auto Boot Time-out", TimeOut);
+    }
+    Choose(COMMIT);
+    SaveOnTheWayOut({KEY_ESC}, Answer);
+    EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{static_cast<UINT16>(BootNext)});
+  }
+
+  // With Alpha deleted, Charlie no longer stands in the third place, so the choice is not stored.
+  ChooseNext("Charlie");
+  Choose({"Boot Options", "Delete Boot Option", "Alpha", COMMIT});
+  Choose("Change Boot Order");
+  SaveOnTheWayOut({KEY_ESC, KEY_ESC, KEY_ESC});
+  EXPECT_EQ(StoredOrder(BOOT_NEXT_VARIABLE), Numbers{2});
+
+  // An option deleted in the same save is no next boot, whichever page was left first.
+  const auto DeleteCharlie = [&] {
+    Choose({"Boot Options", "Delete Boot Option", "Charlie"});
+    Console.Press({KEY_ESC, KEY_ESC});
+  };
+  for (const bool DeleteFirst : {false, true}) {
+    Console.Check([&] {
+      StoreBootOption(3, u"Charlie", Somewhere);
+      StoreOrder({1, 2, 3});
+    });
+    DeleteFirst ? DeleteCharlie() : ChooseNext("Charlie");
+    DeleteFirst ? ChooseNext("Charlie") : DeleteCharlie();
+    SaveOnTheWayOut({KEY_ESC});
+    EXPECT_TRUE(Stored(BOOT_NEXT_VARIABLE).empty());
+    EXPECT_TRUE(Stored(u"Boot0003").empty());
+  }
+}
+
 TEST_F(OptionPages, BootNextCanBeCommittedAfterAllOptionsAreGone) {
   Choose({"Set Boot Next Value", DISCARD, "Boot Options", "Delete Boot Option", "Alpha", "Bravo", "Charlie", COMMIT});
   Choose({MAIN_PAGE, "Set Boot Next Value", COMMIT});
